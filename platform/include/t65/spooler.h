@@ -1,0 +1,71 @@
+// The spooler service as a C++ object, for the service program and for tests
+// and tools that run the service on a thread of their own process.
+//
+//   t65::spooler::EmbeddedService svc(stateDir);   // serves <stateDir>/spoold.sock
+//   ASSERT_TRUE(svc.Ok()) << svc.Error();
+//   OpenPrinterW(...);                             // this process now talks to svc
+//
+// Without an embedded service, the winspool client talks to the service of
+// t65::StateDirectory() and starts bin/t65-spoold when nothing answers.
+#pragma once
+#include <sys/types.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "win/types.h"
+
+namespace t65::spooler {
+
+struct ServiceOptions {
+  // Users that may administer printers. Unset: root and the owner of the
+  // state directory. An empty list makes every caller an ordinary user.
+  std::optional<std::vector<uid_t>> admins;
+  // Asked for a printer-data value that is not in the store (the port's
+  // language monitor answers here). Returns ERROR_SUCCESS with the value, which
+  // is then kept in the store as REG_BINARY, or an error code that the reader
+  // gets. Called with no lock held. Unset: a missing value is
+  // ERROR_FILE_NOT_FOUND.
+  std::function<DWORD(const std::u16string& printer, const std::u16string& port, const std::u16string& valueName,
+                      std::vector<BYTE>& value)>
+      queryPort;
+};
+
+class Service;
+// Stops accepting, ends every connection, waits for their threads.
+struct ServiceDeleter {
+  void operator()(Service* service) const;
+};
+using ServicePtr = std::unique_ptr<Service, ServiceDeleter>;
+
+// Starts the service of a state directory; nullptr and a message when it
+// cannot (another service holds the directory, the store cannot be opened).
+ServicePtr StartService(const std::string& stateDir, ServiceOptions options, std::string& error);
+
+// Runs the service on a thread and points this process's winspool client at
+// it; stops it and restores the client in the destructor.
+class EmbeddedService {
+ public:
+  explicit EmbeddedService(const std::string& stateDir, ServiceOptions options = {});
+  ~EmbeddedService();
+  EmbeddedService(const EmbeddedService&) = delete;
+  EmbeddedService& operator=(const EmbeddedService&) = delete;
+
+  bool Ok() const { return service_ != nullptr; }
+  const std::string& Error() const { return error_; }
+  const std::string& StateDirectory() const { return stateDir_; }
+
+ private:
+  std::string stateDir_;
+  std::string error_;
+  ServicePtr service_;
+};
+
+// The state directory whose service this process's winspool calls reach, and
+// whether the client may start t65-spoold there; empty = t65::StateDirectory().
+void SetClientStateDirectory(const std::string& stateDir, bool autoStart);
+
+}  // namespace t65::spooler
