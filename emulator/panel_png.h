@@ -1,0 +1,17 @@
+// Pictures of decoded panels for a person to look at.
+#pragma once
+
+#include <string>
+
+#include "card_model.h"
+
+namespace t65emu {
+
+// Writes one greyscale PNG per panel (white = no transfer, black = level 15)
+// into dir as card<N>-side<S>-panel<I>-<code>.png and returns the paths written.
+// Panels without lines (the full overlay) get no picture.
+std::vector<std::string> WritePanelPngs(const DecodedStream& stream, const std::string& dir, std::string* error);
+
+bool WritePanelPng(const Panel& panel, const std::string& path);
+
+}  // namespace t65emu
