@@ -32,14 +32,15 @@ bool WritePanelPng(const Panel& panel, const std::string& path) {
     return std::fflush(f.get()) == 0;
 }
 
-std::vector<std::string> WritePanelPngs(const DecodedStream& stream, const std::string& dir, std::string* error) {
+std::vector<std::string> WritePanelPngs(const DecodedStream& stream, const std::string& dir,
+                                        const std::string& prefix, std::string* error) {
     std::vector<std::string> written;
     for (std::size_t c = 0; c < stream.cards.size(); ++c)
         for (int s = 0; s < 2; ++s) {
             const auto& panels = stream.cards[c].sides[s].panels;
             for (std::size_t i = 0; i < panels.size(); ++i) {
                 if (panels[i].lines.empty()) continue;
-                std::string path = dir + "/card" + std::to_string(c + 1) + "-side" + std::to_string(s + 1) + "-panel" +
+                std::string path = dir + "/" + prefix + "card" + std::to_string(c + 1) + "-side" + std::to_string(s + 1) + "-panel" +
                                    std::to_string(i) + "-" + panels[i].code + ".png";
                 if (!WritePanelPng(panels[i], path)) {
                     if (error) *error = "cannot write " + path;

@@ -2,15 +2,17 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "card_model.h"
 
 namespace t65emu {
 
 // Writes one greyscale PNG per panel (white = no transfer, black = level 15)
-// into dir as card<N>-side<S>-panel<I>-<code>.png and returns the paths written.
+// into dir as <prefix>card<N>-side<S>-panel<I>-<code>.png and returns the paths written.
 // Panels without lines (the full overlay) get no picture.
-std::vector<std::string> WritePanelPngs(const DecodedStream& stream, const std::string& dir, std::string* error);
+std::vector<std::string> WritePanelPngs(const DecodedStream& stream, const std::string& dir,
+                                        const std::string& prefix, std::string* error);
 
 bool WritePanelPng(const Panel& panel, const std::string& path);
 
