@@ -162,8 +162,11 @@ void Parser::Fail(const Token& at, const std::string& message) const { throw Scr
 
 Token Parser::Expect(Token::Kind kind, const char* what) {
   const Token& t = Peek();
-  if (t.kind != kind || (kind != Token::End && t.startsLine))
-    Fail(t, std::string("expected ") + what + (t.kind == Token::End || t.startsLine ? " before end of line" : ""));
+  if (t.startsLine && pos_ > 0) {
+    // The line ended early: report the line that is missing something.
+    throw ScriptError(tokens_[pos_ - 1].line, std::string("expected ") + what + " before end of line");
+  }
+  if (t.kind != kind) Fail(t, std::string("expected ") + what);
   return Next();
 }
 

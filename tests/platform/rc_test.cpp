@@ -1,0 +1,67 @@
+// The resource compiler rejects bad scripts with the script's line.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Result {
+  int status;
+  std::string output;
+};
+
+Result Compile(const std::string& script) {
+  fs::path dir = fs::temp_directory_path() / ("t65rc-test-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  std::ofstream(dir / "bad.rc") << script;
+  std::string command = std::string(T65RC) + " " + (dir / "bad.rc").string() + " " + (dir / "out.cpp").string() + " 2>&1";
+  Result r{-1, {}};
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buf[512];
+    while (fgets(buf, sizeof buf, p)) r.output += buf;
+    r.status = pclose(p);
+  }
+  fs::remove_all(dir);
+  return r;
+}
+
+TEST(ResourceCompiler, ErrorsNameTheLine) {
+  struct Case {
+    const char* script;
+    const char* where;
+    const char* message;
+  } cases[] = {
+      {"STRING 1 \"open\n", "bad.rc:1:", "unterminated string"},
+      {"# c\nSTRING 1 \"a\\q\"\n", "bad.rc:2:", "unknown escape"},
+      {"STRING 70000 \"a\"\n", "bad.rc:1:", "out of range"},
+      {"STRING 1\n\"a\"\n", "bad.rc:1:", "expected string text"},
+      {"STRING 1 \"a\" 2\n", "bad.rc:1:", "after statement"},
+      {"DIALOG 1\n", "bad.rc:1:", "unknown statement"},
+      {"DATA 1 RCDATA u8 { 1 256 }\n", "bad.rc:1:", "does not fit u8"},
+      {"DATA 1 RCDATA i16 {\n 1\n -40000 }\n", "bad.rc:3:", "does not fit i16"},
+      {"DATA 1 RCDATA u64 { 1 }\n", "bad.rc:1:", "unknown element type"},
+      {"DATA 1 RCDATA u8 { 1 2\n", "bad.rc:", "missing '}'"},
+      {"DATA 1 0 u8 { 1 }\n", "bad.rc:1:", "resource type"},
+      {"DATA 1 RCDATA FILE \"missing.bin\"\n", "bad.rc:1:", "cannot read file"},
+      {"STRING 5 \"a\"\nSTRING 5 \"b\"\n", "bad.rc:2:", "duplicate resource"},
+  };
+  for (const Case& c : cases) {
+    Result r = Compile(c.script);
+    EXPECT_NE(r.status, 0) << c.script;
+    EXPECT_NE(r.output.find(c.where), std::string::npos) << c.script << "\n" << r.output;
+    EXPECT_NE(r.output.find(c.message), std::string::npos) << c.script << "\n" << r.output;
+  }
+}
+
+TEST(ResourceCompiler, SameIdOfDifferentTypesIsFine) {
+  Result r = Compile("STRING 5 \"a\"\nDATA 5 RCDATA u8 { 1, 2 }\nDATA 5 257 u8 { }\n");
+  EXPECT_EQ(r.status, 0) << r.output;
+}
+
+}  // namespace

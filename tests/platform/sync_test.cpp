@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "t65/platform.h"
+#include "win/kernel.h"
+
+namespace {
+
+TEST(LastError, IsPerThread) {
+  SetLastError(ERROR_ACCESS_DENIED);
+  DWORD seenByOther = 1234;
+  std::thread([&] {
+    seenByOther = GetLastError();
+    SetLastError(ERROR_BUSY);
+  }).join();
+  EXPECT_EQ(seenByOther, static_cast<DWORD>(ERROR_SUCCESS));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+}
+
+TEST(CriticalSection, IsRecursiveAndExcludesOtherThreads) {
+  CRITICAL_SECTION cs;
+  InitializeCriticalSection(&cs);
+  EnterCriticalSection(&cs);
+  EnterCriticalSection(&cs);  // the owner may enter again
+  std::atomic<int> otherTry{-1};
+  std::thread([&] { otherTry = TryEnterCriticalSection(&cs); }).join();
+  EXPECT_EQ(otherTry, FALSE);
+  LeaveCriticalSection(&cs);
+  std::thread([&] { otherTry = TryEnterCriticalSection(&cs); }).join();
+  EXPECT_EQ(otherTry, FALSE) << "still held once";
+  LeaveCriticalSection(&cs);
+  std::thread([&] {
+    otherTry = TryEnterCriticalSection(&cs);
+    if (otherTry) LeaveCriticalSection(&cs);
+  }).join();
+  EXPECT_EQ(otherTry, TRUE);
+  DeleteCriticalSection(&cs);
+}
+
+TEST(Mutex, OwnerReentersOthersTimeOut) {
+  HANDLE m = CreateMutexW(nullptr, TRUE, nullptr);
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(WaitForSingleObject(m, 0), WAIT_OBJECT_0);  // recursive for the owner
+  DWORD other = 0;
+  std::thread([&] { other = WaitForSingleObject(m, 20); }).join();
+  EXPECT_EQ(other, static_cast<DWORD>(WAIT_TIMEOUT));
+
+  std::thread([&] {
+    SetLastError(0);
+    other = ReleaseMutex(m);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_OWNER));
+  }).join();
+  EXPECT_EQ(other, static_cast<DWORD>(FALSE));
+
+  EXPECT_TRUE(ReleaseMutex(m));
+  std::thread([&] { other = WaitForSingleObject(m, 0); }).join();
+  EXPECT_EQ(other, static_cast<DWORD>(WAIT_TIMEOUT)) << "one release of two acquisitions keeps it owned";
+  EXPECT_TRUE(ReleaseMutex(m));
+  EXPECT_FALSE(ReleaseMutex(m));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_OWNER));
+  EXPECT_TRUE(CloseHandle(m));
+}
+
+TEST(Mutex, WaiterGetsItWhenReleased) {
+  HANDLE m = CreateMutexW(nullptr, TRUE, nullptr);
+  DWORD result = 0;
+  std::thread waiter([&] {
+    result = WaitForSingleObject(m, 60000);
+    ReleaseMutex(m);
+  });
+  Sleep(10);
+  ReleaseMutex(m);
+  waiter.join();
+  EXPECT_EQ(result, static_cast<DWORD>(WAIT_OBJECT_0));
+  CloseHandle(m);
+}
+
+TEST(Mutex, AbandonedWhenOwnerThreadEnds) {
+  HANDLE m = CreateMutexW(nullptr, FALSE, nullptr);
+  std::thread([&] { ASSERT_EQ(WaitForSingleObject(m, 0), WAIT_OBJECT_0); }).join();
+  EXPECT_EQ(WaitForSingleObject(m, 1000), static_cast<DWORD>(WAIT_ABANDONED));
+  // The new owner holds it normally afterwards.
+  EXPECT_TRUE(ReleaseMutex(m));
+  EXPECT_EQ(WaitForSingleObject(m, 0), WAIT_OBJECT_0);
+  EXPECT_TRUE(ReleaseMutex(m));
+  CloseHandle(m);
+}
+
+TEST(Event, AutoResetReleasesOneWaiterPerSignal) {
+  HANDLE e = CreateEventW(nullptr, FALSE, TRUE, nullptr);
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(WaitForSingleObject(e, 0), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(e, 10), static_cast<DWORD>(WAIT_TIMEOUT)) << "reset by the first wait";
+
+  std::atomic<int> released{0};
+  std::thread a([&] { released += WaitForSingleObject(e, 60000) == WAIT_OBJECT_0; });
+  std::thread b([&] { released += WaitForSingleObject(e, 60000) == WAIT_OBJECT_0; });
+  SetEvent(e);
+  while (released < 1) Sleep(1);
+  Sleep(20);
+  EXPECT_EQ(released, 1);
+  SetEvent(e);
+  a.join();
+  b.join();
+  EXPECT_EQ(released, 2);
+  CloseHandle(e);
+}
+
+TEST(Event, ManualResetStaysSignalledUntilReset) {
+  HANDLE e = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  EXPECT_EQ(WaitForSingleObject(e, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+  EXPECT_TRUE(SetEvent(e));
+  EXPECT_EQ(WaitForSingleObject(e, 0), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(e, 0), WAIT_OBJECT_0);
+  EXPECT_TRUE(ResetEvent(e));
+  EXPECT_EQ(WaitForSingleObject(e, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+  CloseHandle(e);
+}
+
+TEST(Handles, BadHandlesFailWithInvalidHandle) {
+  HANDLE e = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  ASSERT_TRUE(CloseHandle(e));
+  struct Case {
+    const char* what;
+    bool failed;
+  };
+  SetLastError(0);
+  const Case cases[] = {
+      {"close twice", CloseHandle(e) == FALSE},
+      {"close null", CloseHandle(nullptr) == FALSE},
+      {"wait on closed", WaitForSingleObject(e, 0) == WAIT_FAILED},
+      {"set closed", SetEvent(e) == FALSE},
+      {"release a non-mutex", ReleaseMutex(e) == FALSE},
+  };
+  for (const Case& c : cases) EXPECT_TRUE(c.failed) << c.what;
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+}
+
+TEST(Clock, ScaleSpeedsUpSleepTicksAndTimeouts) {
+  t65::SetClockScale(0.001);  // one real millisecond per platform second
+  DWORD start = GetTickCount();
+  Sleep(5000);
+  EXPECT_GE(GetTickCount() - start, 4990u);
+  HANDLE e = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  EXPECT_EQ(WaitForSingleObject(e, 30000), static_cast<DWORD>(WAIT_TIMEOUT));
+  CloseHandle(e);
+  t65::SetClockScale(1.0);
+  EXPECT_GE(GetTickCount() - start, 4990u) << "the clock never runs backwards";
+}
+
+TEST(Ids, ThreadIdsDifferProcessIdIsShared) {
+  DWORD mine = GetCurrentThreadId(), other = 0, pid = 0;
+  std::thread([&] {
+    other = GetCurrentThreadId();
+    pid = GetCurrentProcessId();
+  }).join();
+  EXPECT_NE(mine, other);
+  EXPECT_EQ(pid, GetCurrentProcessId());
+}
+
+}  // namespace
