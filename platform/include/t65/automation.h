@@ -1,0 +1,80 @@
+// Acting on windows as a user would: find the dialog or message box on
+// screen, click, type, choose, spin, read controls, and a log of every window
+// shown with its texts. Actions run on the thread that owns the window, so a
+// test may drive a modal dialog from another thread; they fail (false) on a
+// control the user could not reach (missing, hidden or disabled).
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "win/user.h"
+
+namespace t65::automation {
+
+struct ControlInfo {
+  HWND hwnd = nullptr;
+  int id = 0;
+  std::u16string className;
+  std::u16string text;  // password edits show '*' per character
+  DWORD style = 0;
+  bool visible = false;
+  bool enabled = false;
+  int check = 0;  // buttons: BST_*
+};
+
+struct WindowInfo {
+  HWND hwnd = nullptr;
+  std::u16string caption;
+  std::u16string className;
+  bool messageBox = false;
+  std::vector<ControlInfo> controls;
+};
+
+// The log of windows shown and message boxes answered, in order.
+struct LogEntry {
+  enum Kind { Shown, MessageBoxAnswered } kind = Shown;
+  WindowInfo window;
+  UINT flags = 0;   // message boxes: MB_* flags
+  int answer = 0;   // message boxes: the button id
+};
+std::vector<LogEntry> Log();
+void ClearLog();
+// One line per entry, UTF-8, for people and for log files.
+std::string Describe(const LogEntry& entry);
+
+// Snapshot of a top-level window and its controls.
+WindowInfo Inspect(HWND window);
+
+// The visible top-level window that was activated last (the modal dialog or
+// message box in front); nullptr if none.
+HWND ActiveWindow();
+// Waits for a visible top-level window with this caption (any caption when
+// empty) that was not in `ignore`; nullptr after timeoutMs.
+HWND WaitForWindow(std::u16string_view caption, DWORD timeoutMs = 10000, const std::vector<HWND>& ignore = {});
+// Waits until the window is gone (closed or ended).
+bool WaitUntilGone(HWND window, DWORD timeoutMs = 10000);
+
+bool Click(HWND dialog, int id);                             // buttons, statics with SS_NOTIFY
+bool Type(HWND dialog, int id, std::u16string_view text);    // replaces an edit's text, key by key
+bool Choose(HWND dialog, int id, int index);                 // combo box item
+bool Choose(HWND dialog, int id, std::u16string_view text);  // combo box item by its exact text
+bool Spin(HWND dialog, int id, int steps);                   // up-down arrows: > 0 up, < 0 down
+bool Slide(HWND dialog, int id, int code, int pos = 0);      // trackbar: a TB_* code, pos for the thumb
+bool ClickCell(HWND dialog, int id, int item, int subItem);  // list view cell
+bool Focus(HWND dialog, int id);
+bool Close(HWND window);                                     // the close box
+std::u16string Text(HWND dialog, int id);
+int CheckState(HWND dialog, int id);  // -1 when the control is missing
+
+// Message boxes are answered at once with their default button unless the
+// answerer returns 0, in which case the box waits for a click. The default
+// answerer answers everything.
+using MessageBoxAnswerer = std::function<int(const WindowInfo& box, UINT flags)>;
+void SetMessageBoxAnswerer(MessageBoxAnswerer answerer);
+// Message boxes wait for a click (from another thread).
+void WaitForMessageBoxClicks();
+// Restores the default answerer.
+void AnswerMessageBoxesWithDefault();
+
+}  // namespace t65::automation

@@ -1,0 +1,214 @@
+// Combo box: a list of items with texts and item data, one of them selected.
+// Owner-drawn boxes measure their items with the parent while they are being
+// created; without CBS_HASSTRINGS their items are data only.
+#include <algorithm>
+
+#include "internal.h"
+
+namespace t65::user {
+namespace {
+
+struct Item {
+  std::u16string text;
+  ULONG_PTR data = 0;
+};
+
+struct ComboState {
+  std::vector<Item> items;
+  int selected = CB_ERR;
+  UINT itemHeight = 16;
+  UINT fieldHeight = 16;
+  bool dropped = false;
+};
+
+DWORD Style(HWND h) { return static_cast<DWORD>(GetWindowLongW(h, GWL_STYLE)); }
+
+bool HasStrings(HWND h) {
+  DWORD style = Style(h);
+  return !(style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) || (style & CBS_HASSTRINGS);
+}
+
+bool IsList(HWND h) { return (Style(h) & 0x3) == CBS_DROPDOWNLIST; }
+
+void Measure(HWND h, ComboState* s) {
+  // The selection field (-1) is measured first, then the list items.
+  for (UINT item : {static_cast<UINT>(-1), 0u}) {
+    MEASUREITEMSTRUCT mis{ODT_COMBOBOX, static_cast<UINT>(GetDlgCtrlID(h)), item, 0, item == 0 ? s->itemHeight
+                                                                                              : s->fieldHeight, 0};
+    HWND parent = GetParent(h);
+    if (parent) SendMessageW(parent, WM_MEASUREITEM, mis.CtlID, reinterpret_cast<LPARAM>(&mis));
+    (item == 0 ? s->itemHeight : s->fieldHeight) = mis.itemHeight;
+  }
+}
+
+void SyncText(HWND h, ComboState* s) {
+  // A drop-down list shows the selected item as its text.
+  if (!IsList(h)) return;
+  auto w = Find(h);
+  if (!w) return;
+  std::lock_guard guard(TableLock());
+  w->text = (s->selected >= 0 && HasStrings(h)) ? s->items[static_cast<size_t>(s->selected)].text : u"";
+}
+
+int Insert(HWND h, ComboState* s, int index, LPARAM lParam) {
+  Item item;
+  if (HasStrings(h)) {
+    auto text = reinterpret_cast<LPCWSTR>(lParam);
+    item.text = text ? text : u"";
+  } else {
+    item.data = static_cast<ULONG_PTR>(lParam);
+  }
+  if (index < 0 && (Style(h) & CBS_SORT) && HasStrings(h)) {
+    auto it = std::find_if(s->items.begin(), s->items.end(),
+                           [&](const Item& i) { return CompareNoCase(i.text, item.text) > 0; });
+    index = static_cast<int>(it - s->items.begin());
+  } else if (index < 0 || index > static_cast<int>(s->items.size())) {
+    if (index > static_cast<int>(s->items.size())) return CB_ERR;
+    index = static_cast<int>(s->items.size());
+  }
+  s->items.insert(s->items.begin() + index, std::move(item));
+  if (s->selected >= index) ++s->selected;
+  return index;
+}
+
+// Items whose text starts with (or equals) the given text, case folded,
+// searched after `start` and around the end; item data when there are no
+// strings.
+int FindItem(HWND h, ComboState* s, int start, LPARAM lParam, bool exact) {
+  int n = static_cast<int>(s->items.size());
+  if (n == 0) return CB_ERR;
+  if (start < -1 || start >= n) start = -1;
+  for (int step = 1; step <= n; ++step) {
+    int k = (start + step) % n;
+    const Item& item = s->items[static_cast<size_t>(k)];
+    if (!HasStrings(h)) {
+      if (item.data == static_cast<ULONG_PTR>(lParam)) return k;
+      continue;
+    }
+    auto text = reinterpret_cast<LPCWSTR>(lParam);
+    std::u16string_view want = text ? text : u"";
+    if (exact ? CompareNoCase(item.text, want) == 0 : StartsWithNoCase(item.text, want)) return k;
+  }
+  return CB_ERR;
+}
+
+bool Valid(ComboState* s, WPARAM index) { return static_cast<size_t>(index) < s->items.size(); }
+
+}  // namespace
+
+LRESULT CALLBACK ComboBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
+  auto* s = ControlData<ComboState>(h);
+  switch (msg) {
+    case WM_NCCREATE:
+      SetWindowLongPtrW(h, 0, reinterpret_cast<LONG_PTR>(new ComboState));
+      return DefWindowProcW(h, msg, wParam, lParam);
+    case WM_NCDESTROY:
+      delete s;
+      SetWindowLongPtrW(h, 0, 0);
+      return 0;
+  }
+  if (!s) return DefWindowProcW(h, msg, wParam, lParam);
+  switch (msg) {
+    case WM_CREATE:
+      if (Style(h) & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) Measure(h, s);
+      return 0;
+    case CB_ADDSTRING:
+      return Insert(h, s, -1, lParam);
+    case CB_INSERTSTRING:
+      return Insert(h, s, static_cast<int>(wParam) < 0 ? static_cast<int>(s->items.size()) : static_cast<int>(wParam),
+                    lParam);
+    case CB_DELETESTRING: {
+      if (!Valid(s, wParam)) return CB_ERR;
+      int index = static_cast<int>(wParam);
+      s->items.erase(s->items.begin() + index);
+      if (s->selected == index)
+        s->selected = CB_ERR;
+      else if (s->selected > index)
+        --s->selected;
+      SyncText(h, s);
+      return static_cast<LRESULT>(s->items.size());
+    }
+    case CB_RESETCONTENT:
+      s->items.clear();
+      s->selected = CB_ERR;
+      SyncText(h, s);
+      return CB_OKAY;
+    case CB_GETCOUNT:
+      return static_cast<LRESULT>(s->items.size());
+    case CB_GETCURSEL:
+      return s->selected;
+    case CB_SETCURSEL:
+      if (!Valid(s, wParam)) {
+        s->selected = CB_ERR;
+        SyncText(h, s);
+        return CB_ERR;
+      }
+      s->selected = static_cast<int>(wParam);
+      SyncText(h, s);
+      return s->selected;
+    case CB_GETLBTEXT: {
+      if (!Valid(s, wParam)) return CB_ERR;
+      const Item& item = s->items[wParam];
+      if (!HasStrings(h)) {
+        if (lParam) *reinterpret_cast<ULONG_PTR*>(lParam) = item.data;
+        return sizeof(ULONG_PTR);
+      }
+      if (!lParam) return CB_ERR;
+      auto* out = reinterpret_cast<LPWSTR>(lParam);
+      std::copy(item.text.begin(), item.text.end(), out);
+      out[item.text.size()] = 0;
+      return static_cast<LRESULT>(item.text.size());
+    }
+    case CB_GETLBTEXTLEN:
+      if (!Valid(s, wParam)) return CB_ERR;
+      return HasStrings(h) ? static_cast<LRESULT>(s->items[wParam].text.size()) : sizeof(ULONG_PTR);
+    case CB_FINDSTRING:
+      return FindItem(h, s, static_cast<int>(wParam), lParam, false);
+    case CB_FINDSTRINGEXACT:
+      return FindItem(h, s, static_cast<int>(wParam), lParam, true);
+    case CB_SELECTSTRING: {
+      int k = FindItem(h, s, static_cast<int>(wParam), lParam, false);
+      if (k != CB_ERR) {
+        s->selected = k;
+        SyncText(h, s);
+      }
+      return k;
+    }
+    case CB_GETITEMDATA:
+      if (!Valid(s, wParam)) return CB_ERR;
+      return static_cast<LRESULT>(s->items[wParam].data);
+    case CB_SETITEMDATA:
+      if (!Valid(s, wParam)) return CB_ERR;
+      s->items[wParam].data = static_cast<ULONG_PTR>(lParam);
+      return CB_OKAY;
+    case CB_GETITEMHEIGHT:
+      return static_cast<int>(wParam) == -1 ? s->fieldHeight : s->itemHeight;
+    case CB_SETITEMHEIGHT:
+      (static_cast<int>(wParam) == -1 ? s->fieldHeight : s->itemHeight) = static_cast<UINT>(lParam);
+      return CB_OKAY;
+    case CB_SHOWDROPDOWN:
+      if (s->dropped != (wParam != 0)) {
+        s->dropped = wParam != 0;
+        NotifyCommand(h, s->dropped ? CBN_DROPDOWN : CBN_CLOSEUP);
+      }
+      return TRUE;
+    case CB_GETDROPPEDSTATE:
+      return s->dropped;
+    case WM_LBUTTONDOWN:
+      SetFocus(h);
+      return 0;
+    case WM_SETFOCUS:
+      NotifyCommand(h, CBN_SETFOCUS);
+      return 0;
+    case WM_KILLFOCUS:
+      if (s->dropped) SendMessageW(h, CB_SHOWDROPDOWN, FALSE, 0);
+      NotifyCommand(h, CBN_KILLFOCUS);
+      return 0;
+    case WM_SETTEXT:
+      if (IsList(h)) return CB_ERR;  // the text of a list is its selection
+      break;
+  }
+  return DefWindowProcW(h, msg, wParam, lParam);
+}
+
+}  // namespace t65::user

@@ -1,0 +1,54 @@
+// Default handling of window messages.
+#include "internal.h"
+
+using namespace t65::user;
+
+LRESULT DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
+  auto w = Find(hWnd);
+  if (!w) return 0;
+  switch (Msg) {
+    case WM_NCCREATE: {
+      auto cs = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+      if (cs && cs->lpszName && !IS_INTRESOURCE(cs->lpszName)) {
+        std::lock_guard guard(TableLock());
+        w->text = cs->lpszName;
+      }
+      return TRUE;
+    }
+    case WM_SETTEXT: {
+      auto text = reinterpret_cast<LPCWSTR>(lParam);
+      std::lock_guard guard(TableLock());
+      w->text = text ? text : u"";
+      return TRUE;
+    }
+    case WM_GETTEXT:
+      return CopyText(WindowText(hWnd), reinterpret_cast<LPWSTR>(lParam), static_cast<int>(wParam));
+    case WM_GETTEXTLENGTH:
+      return static_cast<LRESULT>(WindowText(hWnd).size());
+    case WM_SETFONT:
+      w->font = reinterpret_cast<HFONT>(wParam);
+      return 0;
+    case WM_GETFONT:
+      return reinterpret_cast<LRESULT>(w->font);
+    case WM_SETICON: {
+      int which = wParam == ICON_SMALL ? 0 : 1;
+      HICON old = w->icons[which];
+      w->icons[which] = reinterpret_cast<HICON>(lParam);
+      return reinterpret_cast<LRESULT>(old);
+    }
+    case WM_CLOSE:
+      DestroyWindow(hWnd);
+      return 0;
+    case WM_SYSCOMMAND:
+      if ((wParam & 0xFFF0) == SC_CLOSE) SendMessageW(hWnd, WM_CLOSE, 0, 0);
+      return 0;
+    case WM_NCHITTEST:
+      return HTCLIENT;
+    case WM_HELP:
+    case WM_CONTEXTMENU:
+      // Unhandled requests travel up to the parent, as a dialog page expects.
+      if (w->parent) return SendMessageW(w->parent, Msg, wParam, lParam);
+      return 0;
+  }
+  return 0;
+}

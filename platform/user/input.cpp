@@ -1,0 +1,111 @@
+// Focus, activation, mouse capture and the cursor clip rectangle. Focus and
+// capture belong to the calling thread's input state.
+#include "internal.h"
+
+using namespace t65::user;
+
+namespace {
+
+std::mutex g_cursorLock;
+bool g_clipped = false;
+RECT g_clip{};
+POINT g_cursor{0, 0};
+
+}  // namespace
+
+HWND SetFocus(HWND hWnd) {
+  auto q = CurrentQueue();
+  if (hWnd) {
+    auto w = FindOrFail(hWnd);
+    if (!w) return nullptr;
+    if (w->thread != GetCurrentThreadId() || !IsWindowEnabled(hWnd)) return nullptr;
+  }
+  HWND old = q->focus;
+  if (old == hWnd) return old;
+  q->focus = hWnd;
+  if (old && IsWindow(old)) SendMessageW(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hWnd), 0);
+  // The loser may have moved focus elsewhere while it was told.
+  if (hWnd && q->focus == hWnd && IsWindow(hWnd))
+    SendMessageW(hWnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
+  return old;
+}
+
+HWND GetFocus() {
+  HWND f = CurrentQueue()->focus;
+  return IsWindow(f) ? f : nullptr;
+}
+
+HWND GetActiveWindow() {
+  DWORD me = GetCurrentThreadId();
+  for (HWND h : TopLevelWindows()) {
+    auto w = Find(h);
+    if (w && w->thread == me && (w->style & WS_VISIBLE)) return h;
+  }
+  return nullptr;
+}
+
+HWND SetActiveWindow(HWND hWnd) {
+  HWND old = GetActiveWindow();
+  if (!FindOrFail(hWnd)) return nullptr;
+  ActivateTopLevel(GetAncestor(hWnd, GA_ROOT), true);
+  return old;
+}
+
+HWND GetForegroundWindow() {
+  for (HWND h : TopLevelWindows()) {
+    auto w = Find(h);
+    if (w && (w->style & WS_VISIBLE)) return h;
+  }
+  return nullptr;
+}
+
+BOOL SetForegroundWindow(HWND hWnd) { return SetActiveWindow(hWnd) != nullptr || IsWindow(hWnd); }
+
+BOOL BringWindowToTop(HWND hWnd) { return SetForegroundWindow(hWnd); }
+
+BOOL FlashWindow(HWND hWnd, BOOL) { return hWnd == GetActiveWindow(); }
+
+BOOL AttachThreadInput(DWORD, DWORD, BOOL) { return TRUE; }
+
+HWND SetCapture(HWND hWnd) {
+  auto q = CurrentQueue();
+  HWND old = q->capture;
+  if (!FindOrFail(hWnd)) return nullptr;
+  q->capture = hWnd;
+  if (old && old != hWnd && IsWindow(old)) SendMessageW(old, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(hWnd));
+  return old;
+}
+
+BOOL ReleaseCapture() {
+  auto q = CurrentQueue();
+  HWND old = q->capture;
+  q->capture = nullptr;
+  if (old && IsWindow(old)) SendMessageW(old, WM_CAPTURECHANGED, 0, 0);
+  return TRUE;
+}
+
+HWND GetCapture() {
+  HWND c = CurrentQueue()->capture;
+  return IsWindow(c) ? c : nullptr;
+}
+
+BOOL ClipCursor(const RECT* lpRect) {
+  std::lock_guard guard(g_cursorLock);
+  g_clipped = lpRect != nullptr;
+  if (lpRect) g_clip = *lpRect;
+  return TRUE;
+}
+
+BOOL GetClipCursor(LPRECT lpRect) {
+  if (!lpRect) return FALSE;
+  std::lock_guard guard(g_cursorLock);
+  *lpRect = g_clipped ? g_clip : RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  return TRUE;
+}
+
+BOOL GetCursorPos(LPPOINT lpPoint) {
+  if (!lpPoint) return FALSE;
+  std::lock_guard guard(g_cursorLock);
+  *lpPoint = g_cursor;
+  return TRUE;
+}

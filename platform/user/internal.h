@@ -1,0 +1,166 @@
+// Shared state of the window manager: the window table, classes and the
+// per-thread message queues.
+#pragma once
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "win/kernel.h"
+#include "win/user.h"
+
+#ifndef ERROR_INVALID_WINDOW_HANDLE
+#define ERROR_INVALID_WINDOW_HANDLE 1400L
+#endif
+#ifndef ERROR_TLW_WITH_WSCHILD
+#define ERROR_TLW_WITH_WSCHILD 1406L
+#endif
+#ifndef ERROR_CANNOT_FIND_WND_CLASS
+#define ERROR_CANNOT_FIND_WND_CLASS 1407L
+#endif
+#ifndef ERROR_WINDOW_OF_OTHER_THREAD
+#define ERROR_WINDOW_OF_OTHER_THREAD 1408L
+#endif
+#ifndef ERROR_CLASS_ALREADY_EXISTS
+#define ERROR_CLASS_ALREADY_EXISTS 1410L
+#endif
+#ifndef ERROR_CLASS_DOES_NOT_EXIST
+#define ERROR_CLASS_DOES_NOT_EXIST 1411L
+#endif
+#ifndef ERROR_INVALID_INDEX
+#define ERROR_INVALID_INDEX 1413L
+#endif
+#ifndef ERROR_CONTROL_ID_NOT_FOUND
+#define ERROR_CONTROL_ID_NOT_FOUND 1421L
+#endif
+
+namespace t65::user {
+
+struct WndClass {
+  std::u16string name;
+  WNDCLASSW wc{};
+  bool system = false;
+};
+
+// Per-dialog state kept beside the window.
+struct DialogState {
+  int baseX = 6;  // pixels per 4 horizontal dialog units
+  int baseY = 13;  // pixels per 8 vertical dialog units
+  bool modal = false;
+  bool ended = false;
+  INT_PTR result = 0;
+  HFONT font = nullptr;
+  HWND lastFocus = nullptr;
+};
+
+struct Window {
+  HWND hwnd = nullptr;
+  std::shared_ptr<WndClass> cls;
+  WNDPROC proc = nullptr;
+  HWND parent = nullptr;  // child windows only
+  HWND owner = nullptr;   // top-level windows only
+  std::vector<HWND> children;  // in tab/creation order
+  UINT_PTR id = 0;
+  DWORD style = 0;
+  DWORD exStyle = 0;
+  std::u16string text;
+  RECT rect{};  // in the parent's client area, or the screen for top-level windows
+  DWORD thread = 0;
+  HINSTANCE instance = nullptr;
+  LONG_PTR userData = 0;
+  std::vector<BYTE> extra;
+  HFONT font = nullptr;
+  HICON icons[2] = {nullptr, nullptr};
+  bool destroying = false;
+  std::unique_ptr<DialogState> dialog;
+};
+
+// A call to run on a queue's thread: a message sent from another thread, or
+// an automation action. The sender waits for `done` unless it is detached.
+struct Task {
+  std::function<LRESULT()> fn;
+  LRESULT result = 0;
+  bool done = false;       // guarded by the waiter's queue lock
+  bool abandoned = false;  // the waiter gave up
+  DWORD waiter = 0;        // thread waiting for the result
+};
+
+struct Timer {
+  HWND hwnd;
+  UINT_PTR id;
+  UINT elapse;
+  TIMERPROC proc;
+  DWORD due;
+};
+
+struct ThreadQueue {
+  DWORD thread = 0;
+  std::mutex lock;
+  std::condition_variable wake;
+  std::deque<MSG> posted;
+  std::deque<std::shared_ptr<Task>> tasks;
+  std::vector<Timer> timers;
+  bool quit = false;
+  int quitCode = 0;
+  int inSend = 0;  // depth of cross-thread sends being handled
+  bool alive = true;
+  // Input state of the thread.
+  HWND focus = nullptr;
+  HWND capture = nullptr;
+};
+
+// The process-wide lock of the window table. Window procedures are never
+// called while it is held.
+std::recursive_mutex& TableLock();
+std::shared_ptr<Window> Find(HWND hwnd);
+std::shared_ptr<Window> FindOrFail(HWND hwnd);  // sets ERROR_INVALID_WINDOW_HANDLE
+std::vector<HWND> Children(HWND hwnd);
+std::vector<HWND> TopLevelWindows();  // most recently activated first
+
+std::shared_ptr<WndClass> FindClass(LPCWSTR name);
+void EnsureSystemClasses();
+void RegisterSystemClass(LPCWSTR name, WNDPROC proc, int cbWndExtra);
+
+std::shared_ptr<ThreadQueue> QueueOf(DWORD thread);  // created on demand
+std::shared_ptr<ThreadQueue> CurrentQueue();
+// Runs fn on the thread that owns hwnd and waits for it (a cross-thread
+// SendMessage); runs it directly on the owner thread. Returns false when the
+// window is gone or the wait exceeded timeoutMs.
+bool RunOnWindowThread(HWND hwnd, const std::function<LRESULT()>& fn, LRESULT* result, DWORD timeoutMs = INFINITE);
+// Handles the tasks waiting on the current thread; true if any ran.
+bool RunPendingTasks(ThreadQueue& q);
+
+HWND CreateWindowInternal(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y, int cx,
+                          int cy, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param,
+                          const std::function<void(Window&)>& prepare);
+LRESULT CallProc(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+void RemoveTimersOf(HWND hwnd);
+void ActivateTopLevel(HWND hwnd, bool active);
+void NoteWindowShown(HWND hwnd);  // automation log and waiters
+void NoteWindowGone(HWND hwnd);
+
+// Control helpers.
+void NotifyCommand(HWND ctl, WORD code);  // WM_COMMAND to the parent
+LRESULT NotifyParent(HWND ctl, NMHDR* hdr);  // WM_NOTIFY to the parent
+template <class T>
+T* ControlData(HWND hwnd) {
+  return reinterpret_cast<T*>(GetWindowLongPtrW(hwnd, 0));
+}
+std::u16string WindowText(HWND hwnd);
+int CompareNoCase(std::u16string_view a, std::u16string_view b);
+bool StartsWithNoCase(std::u16string_view text, std::u16string_view prefix);
+int CopyText(std::u16string_view text, LPWSTR buffer, int cchMax);  // WM_GETTEXT rules
+
+LRESULT CALLBACK ButtonProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK StaticProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK EditProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK ComboBoxProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK UpDownProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK TrackbarProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK ProgressProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK ListViewProc(HWND, UINT, WPARAM, LPARAM);
+
+}  // namespace t65::user

@@ -1,0 +1,298 @@
+// List view in report mode: columns, rows of cell texts with item data and
+// state, cell rectangles and hit tests. Rows have a fixed height; an
+// owner-drawn list asks its parent for it with WM_MEASUREITEM.
+#include <algorithm>
+
+#include "internal.h"
+#include "win/commctrl.h"
+
+namespace t65::user {
+namespace {
+
+const int kHeaderHeight = 20;
+const int kDefaultRowHeight = 16;
+
+struct Column {
+  std::u16string text;
+  int width = 0;
+  int fmt = LVCFMT_LEFT;
+};
+
+struct Row {
+  std::vector<std::u16string> cells;
+  LPARAM data = 0;
+  UINT state = 0;
+};
+
+struct ListViewState {
+  std::vector<Column> columns;
+  std::vector<Row> rows;
+  int rowHeight = kDefaultRowHeight;
+  DWORD exStyle = 0;
+};
+
+ListViewState* State(HWND h) { return ControlData<ListViewState>(h); }
+
+int HeaderHeight(HWND h) { return (GetWindowLongW(h, GWL_STYLE) & LVS_NOCOLUMNHEADER) ? 0 : kHeaderHeight; }
+
+bool ValidRow(ListViewState* s, WPARAM i) { return static_cast<size_t>(i) < s->rows.size(); }
+
+std::u16string& Cell(Row& row, size_t sub) {
+  if (row.cells.size() <= sub) row.cells.resize(sub + 1);
+  return row.cells[sub];
+}
+
+RECT RowRect(HWND h, ListViewState* s, int item) {
+  int width = 0;
+  for (auto& c : s->columns) width += c.width;
+  int top = HeaderHeight(h) + item * s->rowHeight;
+  return RECT{0, top, width, top + s->rowHeight};
+}
+
+RECT CellRect(HWND h, ListViewState* s, int item, int sub) {
+  RECT r = RowRect(h, s, item);
+  int left = 0;
+  for (int c = 0; c < sub; ++c) left += s->columns[static_cast<size_t>(c)].width;
+  r.left = left;
+  r.right = left + s->columns[static_cast<size_t>(sub)].width;
+  return r;
+}
+
+int HitTest(HWND h, ListViewState* s, LVHITTESTINFO* info) {
+  info->flags = LVHT_NOWHERE;
+  info->iItem = -1;
+  info->iSubItem = 0;
+  RECT client;
+  GetClientRect(h, &client);
+  POINT p = info->pt;
+  if (p.y < HeaderHeight(h)) {
+    info->flags = p.y < 0 ? LVHT_ABOVE : LVHT_NOWHERE;
+    return -1;
+  }
+  if (p.x < 0) {
+    info->flags = LVHT_TOLEFT;
+    return -1;
+  }
+  int item = (p.y - HeaderHeight(h)) / s->rowHeight;
+  if (item >= static_cast<int>(s->rows.size())) {
+    info->flags = p.y >= client.bottom ? LVHT_BELOW : LVHT_NOWHERE;
+    return -1;
+  }
+  int left = 0;
+  for (size_t c = 0; c < s->columns.size(); ++c) {
+    if (p.x >= left && p.x < left + s->columns[c].width) {
+      info->iItem = item;
+      info->iSubItem = static_cast<int>(c);
+      info->flags = LVHT_ONITEMLABEL;
+      return item;
+    }
+    left += s->columns[c].width;
+  }
+  info->flags = LVHT_TORIGHT;
+  return -1;
+}
+
+void Select(HWND h, ListViewState* s, int item) {
+  for (size_t i = 0; i < s->rows.size(); ++i) {
+    UINT old = s->rows[i].state;
+    UINT now = static_cast<int>(i) == item ? (old | LVIS_SELECTED | LVIS_FOCUSED) : (old & ~(LVIS_SELECTED | LVIS_FOCUSED));
+    if (now == old) continue;
+    s->rows[i].state = now;
+    NMITEMACTIVATE nm{};  // NMLISTVIEW has the same leading fields
+    nm.hdr.code = LVN_ITEMCHANGED;
+    nm.iItem = static_cast<int>(i);
+    nm.uNewState = now;
+    nm.uOldState = old;
+    nm.uChanged = LVIF_STATE;
+    nm.lParam = s->rows[i].data;
+    NotifyParent(h, &nm.hdr);
+  }
+}
+
+LRESULT CopyCell(const std::u16string& text, LVITEMW* item) {
+  if (!item->pszText || item->cchTextMax <= 0) return 0;
+  return CopyText(text, item->pszText, item->cchTextMax);
+}
+
+}  // namespace
+
+// A click of the user on a point of the list's client area.
+void ListViewClick(HWND h, POINT pt) {
+  auto* s = State(h);
+  if (!s) return;
+  SetFocus(h);
+  LVHITTESTINFO info{};
+  info.pt = pt;
+  int item = HitTest(h, s, &info);
+  if (item >= 0) Select(h, s, item);
+  NMITEMACTIVATE nm{};
+  nm.hdr.code = NM_CLICK;
+  nm.iItem = item;
+  nm.iSubItem = info.iSubItem;
+  nm.ptAction = pt;
+  NotifyParent(h, &nm.hdr);
+}
+
+LRESULT CALLBACK ListViewProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
+  auto* s = State(h);
+  switch (msg) {
+    case WM_NCCREATE:
+      SetWindowLongPtrW(h, 0, reinterpret_cast<LONG_PTR>(new ListViewState));
+      return DefWindowProcW(h, msg, wParam, lParam);
+    case WM_NCDESTROY:
+      delete s;
+      SetWindowLongPtrW(h, 0, 0);
+      return 0;
+  }
+  if (!s) return DefWindowProcW(h, msg, wParam, lParam);
+  switch (msg) {
+    case WM_CREATE:
+      if (GetWindowLongW(h, GWL_STYLE) & LVS_OWNERDRAWFIXED) {
+        MEASUREITEMSTRUCT mis{ODT_LISTVIEW, static_cast<UINT>(GetDlgCtrlID(h)), 0, 0,
+                              static_cast<UINT>(s->rowHeight), 0};
+        if (HWND parent = GetParent(h)) SendMessageW(parent, WM_MEASUREITEM, mis.CtlID, reinterpret_cast<LPARAM>(&mis));
+        s->rowHeight = std::max(1, static_cast<int>(mis.itemHeight));
+      }
+      return 0;
+    case LVM_INSERTCOLUMNW: {
+      auto* col = reinterpret_cast<const LVCOLUMNW*>(lParam);
+      if (!col) return -1;
+      Column c;
+      if ((col->mask & LVCF_TEXT) && col->pszText) c.text = col->pszText;
+      if (col->mask & LVCF_WIDTH) c.width = col->cx;
+      if (col->mask & LVCF_FMT) c.fmt = col->fmt;
+      size_t at = std::min(static_cast<size_t>(wParam), s->columns.size());
+      s->columns.insert(s->columns.begin() + static_cast<long>(at), c);
+      return static_cast<LRESULT>(at);
+    }
+    case LVM_DELETECOLUMN:
+      if (wParam >= s->columns.size()) return FALSE;
+      s->columns.erase(s->columns.begin() + static_cast<long>(wParam));
+      return TRUE;
+    case LVM_SETCOLUMNWIDTH:
+      if (wParam >= s->columns.size()) return FALSE;
+      s->columns[wParam].width = static_cast<int>(static_cast<SHORT>(LOWORD(lParam)));
+      return TRUE;
+    case LVM_GETCOLUMNWIDTH:
+      return wParam < s->columns.size() ? s->columns[wParam].width : 0;
+    case LVM_GETITEMCOUNT:
+      return static_cast<LRESULT>(s->rows.size());
+    case LVM_INSERTITEMW: {
+      auto* item = reinterpret_cast<const LVITEMW*>(lParam);
+      if (!item || item->iSubItem != 0) return -1;
+      Row row;
+      if ((item->mask & LVIF_TEXT) && item->pszText) Cell(row, 0) = item->pszText;
+      if (item->mask & LVIF_PARAM) row.data = item->lParam;
+      if (item->mask & LVIF_STATE) row.state = item->state & item->stateMask;
+      size_t at = std::min(static_cast<size_t>(std::max(item->iItem, 0)), s->rows.size());
+      s->rows.insert(s->rows.begin() + static_cast<long>(at), std::move(row));
+      return static_cast<LRESULT>(at);
+    }
+    case LVM_DELETEITEM:
+      if (!ValidRow(s, wParam)) return FALSE;
+      s->rows.erase(s->rows.begin() + static_cast<long>(wParam));
+      return TRUE;
+    case LVM_DELETEALLITEMS:
+      s->rows.clear();
+      return TRUE;
+    case LVM_SETITEMTEXTW: {
+      auto* item = reinterpret_cast<const LVITEMW*>(lParam);
+      if (!item || !ValidRow(s, wParam) || item->iSubItem < 0) return FALSE;
+      Cell(s->rows[wParam], static_cast<size_t>(item->iSubItem)) = item->pszText ? item->pszText : u"";
+      return TRUE;
+    }
+    case LVM_GETITEMTEXTW: {
+      auto* item = reinterpret_cast<LVITEMW*>(lParam);
+      if (!item || !ValidRow(s, wParam) || item->iSubItem < 0) return 0;
+      return CopyCell(Cell(s->rows[wParam], static_cast<size_t>(item->iSubItem)), item);
+    }
+    case LVM_SETITEMW: {
+      auto* item = reinterpret_cast<const LVITEMW*>(lParam);
+      if (!item || !ValidRow(s, static_cast<WPARAM>(item->iItem)) || item->iSubItem < 0) return FALSE;
+      Row& row = s->rows[static_cast<size_t>(item->iItem)];
+      if ((item->mask & LVIF_TEXT) && item->pszText) Cell(row, static_cast<size_t>(item->iSubItem)) = item->pszText;
+      if (item->mask & LVIF_PARAM) row.data = item->lParam;
+      if (item->mask & LVIF_STATE) row.state = (row.state & ~item->stateMask) | (item->state & item->stateMask);
+      return TRUE;
+    }
+    case LVM_GETITEMW: {
+      auto* item = reinterpret_cast<LVITEMW*>(lParam);
+      if (!item || !ValidRow(s, static_cast<WPARAM>(item->iItem)) || item->iSubItem < 0) return FALSE;
+      Row& row = s->rows[static_cast<size_t>(item->iItem)];
+      if (item->mask & LVIF_TEXT) CopyCell(Cell(row, static_cast<size_t>(item->iSubItem)), item);
+      if (item->mask & LVIF_PARAM) item->lParam = row.data;
+      if (item->mask & LVIF_STATE) item->state = row.state & item->stateMask;
+      return TRUE;
+    }
+    case LVM_SETITEMSTATE: {
+      auto* item = reinterpret_cast<const LVITEMW*>(lParam);
+      if (!item) return FALSE;
+      auto apply = [&](Row& row) { row.state = (row.state & ~item->stateMask) | (item->state & item->stateMask); };
+      if (static_cast<int>(wParam) == -1) {
+        for (auto& row : s->rows) apply(row);
+        return TRUE;
+      }
+      if (!ValidRow(s, wParam)) return FALSE;
+      apply(s->rows[wParam]);
+      return TRUE;
+    }
+    case LVM_GETITEMSTATE:
+      return ValidRow(s, wParam) ? (s->rows[wParam].state & static_cast<UINT>(lParam)) : 0;
+    case LVM_GETNEXTITEM: {
+      int start = static_cast<int>(wParam);
+      for (size_t i = static_cast<size_t>(start + 1); i < s->rows.size(); ++i) {
+        UINT flags = static_cast<UINT>(lParam);
+        if (flags == LVNI_ALL) return static_cast<LRESULT>(i);
+        if ((flags & LVNI_SELECTED) && (s->rows[i].state & LVIS_SELECTED)) return static_cast<LRESULT>(i);
+        if ((flags & LVNI_FOCUSED) && (s->rows[i].state & LVIS_FOCUSED)) return static_cast<LRESULT>(i);
+      }
+      return -1;
+    }
+    case LVM_GETITEMRECT: {
+      auto* r = reinterpret_cast<RECT*>(lParam);
+      if (!r || !ValidRow(s, wParam)) return FALSE;
+      RECT row = RowRect(h, s, static_cast<int>(wParam));
+      if (r->left == LVIR_LABEL && !s->columns.empty()) row = CellRect(h, s, static_cast<int>(wParam), 0);
+      *r = row;
+      return TRUE;
+    }
+    case LVM_GETSUBITEMRECT: {
+      // Sub-item 0 with LVIR_BOUNDS is the whole row, as callers expect.
+      auto* r = reinterpret_cast<RECT*>(lParam);
+      if (!r || !ValidRow(s, wParam)) return FALSE;
+      int sub = r->top, code = r->left;
+      if (sub < 0 || sub >= static_cast<int>(s->columns.size())) return FALSE;
+      *r = (sub == 0 && code == LVIR_BOUNDS) ? RowRect(h, s, static_cast<int>(wParam))
+                                             : CellRect(h, s, static_cast<int>(wParam), sub);
+      return TRUE;
+    }
+    case LVM_HITTEST:
+    case LVM_SUBITEMHITTEST: {
+      auto* info = reinterpret_cast<LVHITTESTINFO*>(lParam);
+      return info ? HitTest(h, s, info) : -1;
+    }
+    case LVM_ENSUREVISIBLE:
+      return ValidRow(s, wParam);
+    case LVM_GETTOPINDEX:
+      return 0;
+    case LVM_GETCOUNTPERPAGE: {
+      RECT client;
+      GetClientRect(h, &client);
+      return std::max<LONG>(0, (client.bottom - HeaderHeight(h)) / s->rowHeight);
+    }
+    case LVM_SETEXTENDEDLISTVIEWSTYLE: {
+      DWORD old = s->exStyle;
+      DWORD mask = wParam ? static_cast<DWORD>(wParam) : 0xFFFFFFFF;
+      s->exStyle = (s->exStyle & ~mask) | (static_cast<DWORD>(lParam) & mask);
+      return old;
+    }
+    case LVM_GETEXTENDEDLISTVIEWSTYLE:
+      return s->exStyle;
+    case WM_LBUTTONDOWN:
+      ListViewClick(h, POINT{static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))});
+      return 0;
+  }
+  return DefWindowProcW(h, msg, wParam, lParam);
+}
+
+}  // namespace t65::user

@@ -1,0 +1,80 @@
+// Progress bar: a position within a range.
+#include <algorithm>
+
+#include "internal.h"
+#include "win/commctrl.h"
+
+namespace t65::user {
+namespace {
+
+struct ProgressState {
+  int low = 0;
+  int high = 100;
+  int pos = 0;
+  int step = 10;
+};
+
+int Clamp(const ProgressState* s, int v) { return std::clamp(v, s->low, std::max(s->low, s->high)); }
+
+}  // namespace
+
+LRESULT CALLBACK ProgressProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
+  auto* s = ControlData<ProgressState>(h);
+  switch (msg) {
+    case WM_NCCREATE:
+      SetWindowLongPtrW(h, 0, reinterpret_cast<LONG_PTR>(new ProgressState));
+      return DefWindowProcW(h, msg, wParam, lParam);
+    case WM_NCDESTROY:
+      delete s;
+      SetWindowLongPtrW(h, 0, 0);
+      return 0;
+  }
+  if (!s) return DefWindowProcW(h, msg, wParam, lParam);
+  switch (msg) {
+    case PBM_SETRANGE:
+    case PBM_SETRANGE32: {
+      LRESULT old = MAKELONG(s->low, s->high);
+      if (msg == PBM_SETRANGE) {
+        s->low = LOWORD(lParam);
+        s->high = HIWORD(lParam);
+      } else {
+        s->low = static_cast<int>(wParam);
+        s->high = static_cast<int>(lParam);
+      }
+      s->pos = Clamp(s, s->pos);
+      return old;
+    }
+    case PBM_GETRANGE: {
+      if (lParam) *reinterpret_cast<PBRANGE*>(lParam) = PBRANGE{s->low, s->high};
+      return wParam ? s->low : s->high;
+    }
+    case PBM_SETPOS: {
+      int old = s->pos;
+      s->pos = Clamp(s, static_cast<int>(wParam));
+      return old;
+    }
+    case PBM_DELTAPOS: {
+      int old = s->pos;
+      s->pos = Clamp(s, s->pos + static_cast<int>(wParam));
+      return old;
+    }
+    case PBM_SETSTEP: {
+      int old = s->step;
+      s->step = static_cast<int>(wParam);
+      return old;
+    }
+    case PBM_STEPIT: {
+      int old = s->pos;
+      int next = s->pos + s->step;
+      // Stepping past the end starts again from the beginning.
+      s->pos = next > s->high ? s->low + (next - s->high) : Clamp(s, next);
+      s->pos = Clamp(s, s->pos);
+      return old;
+    }
+    case PBM_GETPOS:
+      return s->pos;
+  }
+  return DefWindowProcW(h, msg, wParam, lParam);
+}
+
+}  // namespace t65::user
