@@ -1,0 +1,113 @@
+#include "tools/t65/cli.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+
+#include "win/kernel.h"
+
+namespace t65::tool {
+
+std::string Args::Get(const std::string& option) const {
+  auto it = options.find(option);
+  return it == options.end() ? std::string() : it->second;
+}
+
+bool ParseArgs(int argc, char** argv, int first, std::initializer_list<OptionSpec> specs, Args& args,
+               std::string& error) {
+  for (int i = first; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a.size() < 2 || a[0] != '-') {
+      args.positional.push_back(a);
+      continue;
+    }
+    const OptionSpec* spec = nullptr;
+    for (const OptionSpec& s : specs)
+      if (a == s.name) spec = &s;
+    if (!spec) {
+      error = "unknown option " + a;
+      return false;
+    }
+    if (!spec->takesValue) {
+      args.options[a] = "";
+    } else if (i + 1 < argc) {
+      args.options[a] = argv[++i];
+    } else {
+      error = "option " + a + " needs a value";
+      return false;
+    }
+  }
+  return true;
+}
+
+int UsageError(const std::string& message, const char* usage) {
+  std::cerr << "t65: " << message << "\n" << usage;
+  return kExitUsage;
+}
+
+std::string ErrorText(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+      return "not found";
+    case ERROR_ACCESS_DENIED:
+      return "access denied";
+    case ERROR_INVALID_PRINTER_NAME:
+      return "no printer of that name";
+    case ERROR_PRINTER_ALREADY_EXISTS:
+      return "a printer of that name exists already";
+    case ERROR_UNKNOWN_PRINTER_DRIVER:
+      return "the printer driver is not installed";
+    case ERROR_MOD_NOT_FOUND:
+      return "library not found";
+    case ERROR_PROC_NOT_FOUND:
+      return "function not found in the library";
+    case ERROR_INSUFFICIENT_BUFFER:
+      return "buffer too small";
+    case ERROR_INVALID_PARAMETER:
+      return "invalid parameter";
+    case ERROR_INVALID_DATA:
+      return "invalid data";
+    default:
+      return "error " + std::to_string(error);
+  }
+}
+
+int Failure(const std::string& what, DWORD error) {
+  std::cerr << "t65: " << what << ": " << ErrorText(error) << " (" << error << ")\n";
+  return kExitFailed;
+}
+
+int Failure(const std::string& what) { return Failure(what, GetLastError()); }
+
+bool ReadFileBytes(const std::string& path, std::vector<BYTE>& bytes, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = "cannot open " + path;
+    return false;
+  }
+  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (in.bad()) {
+    error = "cannot read " + path;
+    return false;
+  }
+  return true;
+}
+
+bool WriteFileBytes(const std::string& path, const void* data, size_t size, std::string& error) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+  out.close();
+  if (!out) {
+    error = "cannot write " + path;
+    return false;
+  }
+  return true;
+}
+
+std::string DriversDirectory() {
+  std::error_code ec;
+  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return (exe.parent_path().parent_path() / "drivers").lexically_normal().string();
+}
+
+}  // namespace t65::tool

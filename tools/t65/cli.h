@@ -1,0 +1,45 @@
+// What every verb of the t65 program shares: argument parsing, exit
+// statuses, messages, files and the installed layout.
+#pragma once
+#include <map>
+#include <string>
+#include <vector>
+
+#include "win/types.h"
+
+namespace t65::tool {
+
+constexpr int kExitOk = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+
+struct Args {
+  std::vector<std::string> positional;
+  std::map<std::string, std::string> options;  // "--printer" -> "Card"; flags map to ""
+  bool Has(const std::string& option) const { return options.count(option) != 0; }
+  std::string Get(const std::string& option) const;
+};
+
+struct OptionSpec {
+  const char* name;  // "--printer", "-o"
+  bool takesValue;
+};
+
+// Parses argv[first..]; an unknown option or a missing value is an error.
+bool ParseArgs(int argc, char** argv, int first, std::initializer_list<OptionSpec> specs, Args& args,
+               std::string& error);
+
+// Prints "t65: message" and the usage to stderr; returns kExitUsage.
+int UsageError(const std::string& message, const char* usage);
+// Prints "t65: what: <text of the last error>"; returns kExitFailed.
+int Failure(const std::string& what);
+int Failure(const std::string& what, DWORD error);
+std::string ErrorText(DWORD error);
+
+bool ReadFileBytes(const std::string& path, std::vector<BYTE>& bytes, std::string& error);
+bool WriteFileBytes(const std::string& path, const void* data, size_t size, std::string& error);
+
+// <directory of this program>/../drivers
+std::string DriversDirectory();
+
+}  // namespace t65::tool

@@ -1,0 +1,17 @@
+// Installing a T65 printer: the driver when missing, then the printer.
+#pragma once
+#include <string>
+
+#include "win/types.h"
+
+namespace t65::tool {
+
+extern const char16_t kDriverName[];  // "T65 Card Printer"
+extern const char16_t kDefaultPort[];  // "FILE:"
+
+// The spooler initialises the printer's driver forms and stores its default
+// record while adding it. FALSE with the last error on failure; `step` names
+// the call that failed.
+BOOL InstallPrinter(const std::u16string& name, const std::u16string& port, std::string& step);
+
+}  // namespace t65::tool

@@ -1,0 +1,43 @@
+// t65: the command-line front end of the T65 printing package.
+#include <cstring>
+#include <iostream>
+
+#include "tools/t65/cli.h"
+#include "tools/t65/verbs.h"
+
+namespace {
+
+struct Verb {
+  const char* name;
+  int (*run)(int, char**);
+  const char* summary;
+};
+
+constexpr Verb kVerbs[] = {
+    {"printer", t65::tool::PrinterVerb, "install and list printers"},
+    {"devmode", t65::tool::DevmodeVerb, "build, merge and show settings records"},
+};
+
+void Usage(std::ostream& out) {
+  out << "usage: t65 VERB [ARGS...]\n\nverbs:\n";
+  for (const Verb& v : kVerbs) out << "  " << v.name << "  " << v.summary << "\n";
+  out << "\n't65 VERB --help' describes a verb.\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    Usage(std::cerr);
+    return t65::tool::kExitUsage;
+  }
+  if (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h")) {
+    Usage(std::cout);
+    return t65::tool::kExitOk;
+  }
+  for (const Verb& v : kVerbs)
+    if (!std::strcmp(argv[1], v.name)) return v.run(argc, argv);
+  std::cerr << "t65: unknown verb " << argv[1] << "\n";
+  Usage(std::cerr);
+  return t65::tool::kExitUsage;
+}

@@ -1,0 +1,72 @@
+// t65 printer add | list
+#include <cstring>
+#include <iostream>
+#include <vector>
+
+#include "t65/platform.h"
+#include "tools/t65/cli.h"
+#include "tools/t65/install.h"
+#include "tools/t65/verbs.h"
+#include "win/kernel.h"
+#include "win/winspool.h"
+
+namespace t65::tool {
+
+namespace {
+
+constexpr char kUsage[] =
+    "usage: t65 printer add NAME [--port PORT]   install a T65 printer (and its driver when missing)\n"
+    "       t65 printer list                     list the printers\n";
+
+int Add(const Args& args) {
+  if (args.positional.size() != 1) return UsageError("printer add needs one NAME", kUsage);
+  std::u16string port = args.Has("--port") ? FromUtf8(args.Get("--port")) : kDefaultPort;
+  std::string step;
+  if (!InstallPrinter(FromUtf8(args.positional[0]), port, step)) return Failure(step);
+  std::cout << "installed printer \"" << args.positional[0] << "\" on port " << ToUtf8(port) << "\n";
+  return kExitOk;
+}
+
+int List(const Args& args) {
+  if (!args.positional.empty()) return UsageError("printer list takes no arguments", kUsage);
+  DWORD needed = 0, count = 0;
+  if (!EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, nullptr, 0, &needed, &count) &&
+      GetLastError() != ERROR_INSUFFICIENT_BUFFER)
+    return Failure("EnumPrintersW");
+  std::vector<BYTE> buffer(needed ? needed : 1);
+  if (!EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, buffer.data(), needed, &needed, &count))
+    return Failure("EnumPrintersW");
+  auto text = [](LPCWSTR s) { return s ? ToUtf8(s) : std::string(); };
+  auto* printers = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
+  for (DWORD i = 0; i < count; ++i)
+    std::cout << text(printers[i].pPrinterName) << "\tport " << text(printers[i].pPortName) << "\tdriver "
+              << text(printers[i].pDriverName) << "\n";
+  return kExitOk;
+}
+
+}  // namespace
+
+int PrinterVerb(int argc, char** argv) {
+  if (argc < 3) return UsageError("printer needs a command", kUsage);
+  const std::string command = argv[2];
+  if (command == "--help" || command == "-h") {
+    std::cout << kUsage;
+    return kExitOk;
+  }
+  Args args;
+  std::string error;
+  if (command == "add") {
+    if (!ParseArgs(argc, argv, 3, {{"--port", true}, {"--help", false}}, args, error))
+      return UsageError(error, kUsage);
+    if (args.Has("--help")) return std::cout << kUsage, kExitOk;
+    return Add(args);
+  }
+  if (command == "list") {
+    if (!ParseArgs(argc, argv, 3, {{"--help", false}}, args, error)) return UsageError(error, kUsage);
+    if (args.Has("--help")) return std::cout << kUsage, kExitOk;
+    return List(args);
+  }
+  return UsageError("unknown printer command " + command, kUsage);
+}
+
+}  // namespace t65::tool
