@@ -1,6 +1,6 @@
 #include "line_record.h"
 
-#include <cstdio>
+#include "hex.h"
 
 namespace t65emu {
 
@@ -9,11 +9,6 @@ constexpr std::size_t kHighCopyAt = 2;    // 15 bytes: dots 368..382 in the high
 constexpr std::size_t kPackedAt = 17;     // 384 bytes: dot x low, dot 384 + x high
 constexpr std::size_t kLowCopyAt = 401;   // 75 bytes: dots 384..458 in the low nibble
 
-std::string Hex(std::uint8_t b) {
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "0x%02X", b);
-    return buf;
-}
 }  // namespace
 
 UnpackedLine UnpackLineRecord(const std::uint8_t* rec) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "hex.h"
 #include "stream_decoder.h"
 
 namespace t65emu {
@@ -19,12 +20,6 @@ std::string Values(const std::array<int, N>& values) {
     std::string s;
     for (int v : values) s += std::to_string(v) + ",";
     return s;
-}
-
-std::string Hex(std::uint8_t b) {
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "0x%02X", b);
-    return buf;
 }
 
 }  // namespace
@@ -68,8 +63,10 @@ std::size_t Session::Step(std::size_t pos, std::string& out) {
     const std::uint8_t* p = &in_[pos];
     if (p[0] == NUL) return 1;  // the zeros in front of a cancel
     if (p[0] != ESC) {
-        Fault(pos, "unexpected byte " + Hex(p[0]));
-        return 1;
+        // One fault for a whole run of garbage, then go on at the next ESC.
+        const std::size_t run = static_cast<std::size_t>(std::find(p, p + left, ESC) - p);
+        Fault(pos, "unexpected byte " + Hex(p[0]) + (run > 1 ? " and " + std::to_string(run - 1) + " more" : ""));
+        return run;
     }
     if (left < 2) return 0;
     if (p[1] == '_') {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "hex.h"
 #include "line_record.h"
 #include "mag_track.h"
 
@@ -15,12 +16,6 @@ namespace {
 constexpr std::uint8_t ESC = 0x1B, NUL = 0x00, STX = 0x02;
 constexpr std::size_t kPreambleSize = 512;
 constexpr std::uint8_t kFullOverlay = 0x82;
-
-std::string Hex(std::uint8_t b) {
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "0x%02X", b);
-    return buf;
-}
 
 std::string Utf16LeToUtf8(const std::uint8_t* p, std::size_t units) {
     std::string out;

@@ -106,7 +106,7 @@ TEST(Session, FaultsCarryTheirOffset) {
         {Cmd("TE") + Str("21,1T\r"), 0, "unknown setting"},
         {Cmd("TF") + Str("1,1T\r"), 0, "unknown setting"},
         {Cmd("TE") + Str("1;1T\r"), 0, "malformed settings write"},
-        {Bytes{'A'}, 0, "unexpected byte 0x41"},
+        {Bytes{'A', 'B', 'C'} + Cmd("NV") + Bytes{'D'}, 0, "unexpected byte 0x41 and 2 more"},
         {Cmd("XZ"), 0, "outside a block"},
     };
     for (const Case& c : cases) {

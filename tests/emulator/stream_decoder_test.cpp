@@ -211,6 +211,22 @@ INSTANTIATE_TEST_SUITE_P(
         return n;
     });
 
+TEST(StreamDecoder, EveryTruncationInsideAFrameIsReported) {
+    const std::vector<Bytes> frames{Preamble(), DataCommand(u"ab"), Block(Cmd("XZ")), Ribbon(7, 38),
+                                    PanelBlock('0', "1,0,0", {LineRecord(LineOf({3}), 2)}), Block(Cmd("j"))};
+    Bytes all;
+    for (const Bytes& f : frames) {
+        for (std::size_t cut = 1; cut < f.size(); ++cut) {
+            Bytes b = all + Bytes(f.begin(), f.begin() + cut);
+            DecodedStream d = Decode(b);
+            ASSERT_FALSE(d.ok()) << "cut " << b.size();
+            EXPECT_LE(d.errors[0].offset, b.size());
+        }
+        all = all + f;
+    }
+    EXPECT_TRUE(Decode(all).ok());
+}
+
 TEST(StreamDecoder, ResynchronisesAfterAnError) {
     Bytes s = Bytes{0x41, 0x42} + Preamble() + OneSidedCard();
     DecodedStream d = Decode(s);
