@@ -1,0 +1,117 @@
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "monitor.h"
+#include "data.h"
+#include "port.h"
+
+namespace {
+
+const WCHAR kPassthroughSchema[] = u"\\Printer.Velto.Passthrough";
+const WCHAR kPassthroughApduSchema[] = u"\\Printer.Velto.Passthrough:APDU";
+
+}  // namespace
+
+CMonitor::CMonitor()
+    : m_pCache(new (std::nothrow) CPrintMonitorCard),
+      m_hTransaction(CreateMutexW(nullptr, FALSE, nullptr)),
+      m_hQuery(CreateMutexW(nullptr, FALSE, nullptr)) {}
+
+CMonitor::~CMonitor() {
+  if (m_hTransaction) CloseHandle(m_hTransaction);
+  if (m_hQuery) CloseHandle(m_hQuery);
+  delete m_pCache;
+}
+
+BOOL CMonitor::BeginJob(PortRecord*) {
+  m_pJob = nullptr;
+  return m_pCache->ResetJob();
+}
+
+BOOL CMonitor::WriteJobData(PortRecord* port, LPBYTE bytes, DWORD count, LPDWORD written) {
+  *written = 0;
+  if (!m_pJob) {
+    m_pJob = m_pCache->FeedJobData(bytes, count);
+    // Without a job record the bytes go through as they come.
+    if (!m_pJob) return PortWrite(port, bytes, count, written);
+  }
+  return TRUE;
+}
+
+BOOL CMonitor::FinishJob(PortRecord*) {
+  m_pJob = nullptr;
+  return TRUE;
+}
+
+BOOL CMonitor::SendCancel(PortRecord* port) {
+  CData* record = m_pCache->GetRecord(QUERY_CANCEL_PRINT);
+  if (!record || !m_pCache->Transport()) return FALSE;
+  return Transact(port, record, true);
+}
+
+CData* CMonitor::PollStatus(PortRecord*, bool* ready) {
+  *ready = true;
+  return m_pCache->StatusRecord();
+}
+
+BOOL CMonitor::QueryValue(PortRecord* port, LPCWSTR valueName, LPBYTE out, DWORD outSize, LPDWORD returned) {
+  *returned = 0;
+  CData* record = m_pCache->RecordForValueName(valueName);
+  if (!record) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (!LockQuery(port)) return FALSE;
+  BOOL result = FALSE;
+  if (TransactRetry(port, record)) {
+    size_t total = 0;
+    for (CData* r = record; r; r = r->Chained()) total += r->TextLength();
+    if (total) {
+      *returned = static_cast<DWORD>(total + 1);
+      result = TRUE;
+      if (outSize >= *returned && outSize > 0) {
+        char* text = reinterpret_cast<char*>(out);
+        text[0] = 0;
+        for (CData* r = record; r; r = r->Chained()) {
+          std::memcpy(text, r->Text(), r->TextLength());
+          text += r->TextLength();
+        }
+        *text = 0;
+      }
+    }
+  }
+  DWORD error = GetLastError();
+  UnlockQuery(port);
+  SetLastError(error);
+  return result;
+}
+
+DWORD CMonitor::BidiRequest(PortRecord* port, LPCWSTR, PBIDI_REQUEST_CONTAINER requests,
+                            PBIDI_RESPONSE_CONTAINER* response) {
+  if (!response) return ERROR_INVALID_PARAMETER;
+  if (!LockQuery(port)) return ERROR_DEVICE_NOT_AVAILABLE;
+  const DWORD count = requests ? requests->Count : 0;
+  DWORD error = ERROR_SUCCESS;
+  if (!m_Bidi.Allocate(count)) {
+    error = ERROR_OUTOFMEMORY;
+  } else {
+    for (DWORD i = 0; i < count; ++i) {
+      LPCWSTR schema = requests->aData[i].pSchema;
+      DWORD id = 0;
+      if (schema && lstrcmpW(schema, kPassthroughSchema) == 0)
+        id = QUERY_PASSTHROUGH;
+      else if (schema && lstrcmpW(schema, kPassthroughApduSchema) == 0)
+        id = QUERY_PASSTHROUGH_APDU;
+      if (!id) {
+        error = ERROR_NOT_SUPPORTED;
+        break;
+      }
+      // This printer has no passthrough record: the request cannot be carried.
+      if (!error && !m_pCache->GetRecord(id)) error = ERROR_NOT_SUPPORTED;
+    }
+    if (!error) *response = m_Bidi.Take();
+  }
+  UnlockQuery(port);
+  return error;
+}
