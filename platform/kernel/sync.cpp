@@ -1,12 +1,20 @@
 // Critical sections, mutexes and events.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <condition_variable>
+#include <filesystem>
+#include <map>
 #include <mutex>
 #include <new>
 #include <vector>
 
 #include "internal.h"
 #include "t65/handles.h"
+#include "t65/platform.h"
 
 namespace {
 
@@ -39,6 +47,13 @@ thread_local OwnedMutexes t_owned;
 
 class Mutex : public t65::KernelObject, public std::enable_shared_from_this<Mutex> {
  public:
+  ~Mutex() override {
+    if (existenceFd >= 0) ::close(existenceFd);
+  }
+  // Named mutexes: a shared lock on a file of the state directory marks the
+  // name as in use by this process; it goes when the process ends.
+  int existenceFd = -1;
+
   DWORD Wait(DWORD ms) override {
     DWORD me = GetCurrentThreadId();
     std::unique_lock lock(m_);
@@ -152,16 +167,89 @@ void DeleteCriticalSection(LPCRITICAL_SECTION lpCriticalSection) {
   MutexIn(lpCriticalSection)->~recursive_mutex();
 }
 
-HANDLE CreateMutexW(LPSECURITY_ATTRIBUTES, BOOL bInitialOwner, LPCWSTR lpName) {
-  if (lpName) {
-    // Named (cross-process) mutexes are not offered yet.
-    SetLastError(ERROR_NOT_SUPPORTED);
-    return nullptr;
+namespace {
+
+std::mutex g_namesLock;
+std::map<std::u16string, std::weak_ptr<Mutex>>& NamedMutexes() {
+  static auto* names = new std::map<std::u16string, std::weak_ptr<Mutex>>;
+  return *names;
+}
+
+// The lock file of a name: a stable hash, as names may hold any character.
+std::string LockFileOf(const std::u16string& name) {
+  ULONGLONG hash = 14695981039346656037ULL;
+  for (char16_t c : name) {
+    hash = (hash ^ (c & 0xFF)) * 1099511628211ULL;
+    hash = (hash ^ (c >> 8)) * 1099511628211ULL;
+  }
+  std::string dir = t65::StateDirectory() + "/mutexes";
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  char file[32];
+  std::snprintf(file, sizeof file, "/%016llx", static_cast<unsigned long long>(hash));
+  return dir + file;
+}
+
+// Marks the name as used by this process; tells whether another process
+// already uses it. The guard file makes test-and-mark one step.
+bool MarkName(const std::u16string& name, int* fd, bool* existed) {
+  std::string path = LockFileOf(name);
+  int guard = ::open((path + ".guard").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  *fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  bool ok = guard >= 0 && *fd >= 0 && ::flock(guard, LOCK_EX) == 0;
+  if (ok) {
+    *existed = ::flock(*fd, LOCK_EX | LOCK_NB) != 0;
+    ok = ::flock(*fd, LOCK_SH) == 0;
+  }
+  if (guard >= 0) ::close(guard);
+  if (!ok && *fd >= 0) {
+    ::close(*fd);
+    *fd = -1;
+  }
+  return ok;
+}
+
+HANDLE CreateNamedMutex(const std::u16string& name, BOOL initialOwner) {
+  std::lock_guard guard(g_namesLock);
+  if (auto existing = NamedMutexes()[name].lock()) {
+    SetLastError(ERROR_ALREADY_EXISTS);
+    return t65::InsertHandle(std::move(existing));
   }
   auto mutex = std::make_shared<Mutex>();
-  if (bInitialOwner) mutex->TakeInitially();
-  SetLastError(ERROR_SUCCESS);
-  return t65::InsertHandle(std::move(mutex));
+  bool existed = false;
+  if (!MarkName(name, &mutex->existenceFd, &existed)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return nullptr;
+  }
+  if (initialOwner && !existed) mutex->TakeInitially();
+  NamedMutexes()[name] = mutex;
+  HANDLE h = t65::InsertHandle(std::move(mutex));
+  SetLastError(existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
+  return h;
+}
+
+}  // namespace
+
+// Named mutexes are one object per name inside a process; across processes
+// only the name's existence is shared (ownership stays per process).
+HANDLE CreateMutexW(LPSECURITY_ATTRIBUTES, BOOL bInitialOwner, LPCWSTR lpName) {
+  try {
+    if (lpName && *lpName) {
+      std::u16string name(lpName);
+      if (name.size() > MAX_PATH) {
+        SetLastError(ERROR_INVALID_NAME);
+        return nullptr;
+      }
+      return CreateNamedMutex(name, bInitialOwner);
+    }
+    auto mutex = std::make_shared<Mutex>();
+    if (bInitialOwner) mutex->TakeInitially();
+    SetLastError(ERROR_SUCCESS);
+    return t65::InsertHandle(std::move(mutex));
+  } catch (...) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
 }
 
 BOOL ReleaseMutex(HANDLE hMutex) {

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cstdlib>
+#include <filesystem>
 #include <thread>
 
 #include "t65/platform.h"
@@ -158,6 +163,50 @@ TEST(Ids, ThreadIdsDifferProcessIdIsShared) {
   }).join();
   EXPECT_NE(mine, other);
   EXPECT_EQ(pid, GetCurrentProcessId());
+}
+
+}  // namespace
+
+namespace {
+
+// Runs CreateMutexW for a name in a child process; true when the child saw
+// the name already in use.
+bool ExistsForAnotherProcess(const char16_t* name) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    HANDLE h = CreateMutexW(nullptr, FALSE, name);
+    _exit(h == nullptr ? 2 : GetLastError() == ERROR_ALREADY_EXISTS ? 1 : 0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 2);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 1;
+}
+
+TEST(NamedMutex, ExistsWhileAnyProcessHoldsIt) {
+  std::string pattern = (std::filesystem::temp_directory_path() / "t65-mutex-XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  setenv("T65_HOME", pattern.c_str(), 1);
+  const char16_t* name = u"T65TBO-\\\\HOST\\T65 PRINTER";
+
+  EXPECT_FALSE(ExistsForAnotherProcess(name)) << "the child's handle went with the child";
+  HANDLE first = CreateMutexW(nullptr, FALSE, name);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
+  HANDLE second = CreateMutexW(nullptr, TRUE, name);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+  EXPECT_EQ(WaitForSingleObject(first, 0), WAIT_OBJECT_0) << "one object: not owned through the second handle";
+  EXPECT_TRUE(ReleaseMutex(second));
+
+  EXPECT_TRUE(ExistsForAnotherProcess(name));
+  CloseHandle(first);
+  EXPECT_TRUE(ExistsForAnotherProcess(name)) << "one handle still open";
+  CloseHandle(second);
+  EXPECT_FALSE(ExistsForAnotherProcess(name));
+
+  unsetenv("T65_HOME");
+  std::filesystem::remove_all(pattern);
 }
 
 }  // namespace
