@@ -2,6 +2,7 @@
 // (t65-spoold) of the state directory; see platform/spooler.
 #pragma once
 #include "win/devmode.h"
+#include "win/registry.h"  // REG_* value types of printer data
 #include "win/types.h"
 
 // ---- Access and defaults ----------------------------------------------------

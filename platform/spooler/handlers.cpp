@@ -1,0 +1,299 @@
+// The requests of the service: every field is checked before anything is
+// done, and each answer is a Win32 error code with the reply's fields.
+#include <algorithm>
+#include <cstring>
+
+#include "service.h"
+#include "win/devmode.h"
+#include "win/registry.h"
+#include "win/winspool.h"
+
+namespace t65::spooler {
+
+namespace {
+
+constexpr size_t kMaxName = 1024;     // printer, driver, port and value names
+constexpr size_t kMaxText = 32767;    // paths, comments and other texts
+constexpr DWORD kDevModeMinSize = offsetof(DEVMODEW, dmFields) + sizeof(DWORD);
+
+bool ValidText(const OptString& s, size_t maxUnits) {
+  return !s || (s->size() <= maxUnits && s->find(u'\0') == std::u16string::npos);
+}
+
+bool ValidName(const OptString& s) { return s && ValidText(s, kMaxName); }
+
+bool ValidPrinterName(const OptString& s) {
+  return ValidName(s) && !s->empty() && s->find_first_of(u"\\,") == std::u16string::npos;
+}
+
+// The whole record: dmSize public bytes and dmDriverExtra private bytes.
+bool ValidDevMode(const std::optional<std::vector<BYTE>>& dm) {
+  if (!dm) return true;
+  if (dm->size() < kDevModeMinSize) return false;
+  DEVMODEW head{};
+  std::memcpy(&head, dm->data(), kDevModeMinSize);
+  return head.dmSize >= kDevModeMinSize && size_t{head.dmSize} + head.dmDriverExtra == dm->size();
+}
+
+DWORD CheckPrinterRecord(const PrinterRecord& p) {
+  if (!ValidPrinterName(p.name)) return ERROR_INVALID_PRINTER_NAME;
+  if (!ValidName(p.portName) || !ValidName(p.driverName)) return ERROR_INVALID_PARAMETER;
+  for (const OptString* s : {&p.shareName, &p.comment, &p.location, &p.sepFile, &p.printProcessor, &p.datatype,
+                             &p.parameters})
+    if (!ValidText(*s, kMaxText)) return ERROR_INVALID_PARAMETER;
+  return ValidDevMode(p.devMode) ? ERROR_SUCCESS : ERROR_INVALID_PARAMETER;
+}
+
+Session::Printer* FindHandle(Session& s, uint32_t handle) {
+  auto it = s.handles.find(handle);
+  return it == s.handles.end() ? nullptr : &it->second;
+}
+
+uint32_t AddHandle(Session& s, PrinterId id, bool admin) {
+  uint32_t h = s.nextHandle++;
+  s.handles[h] = {id, admin};
+  return h;
+}
+
+}  // namespace
+
+std::vector<BYTE> Service::Dispatch(Session& session, const std::vector<BYTE>& request) {
+  using Handler = DWORD (Service::*)(Session&, wire::Reader&, wire::Writer&);
+  static const std::map<wire::Request, Handler> handlers = {
+      {wire::Request::OpenPrinter, &Service::OnOpenPrinter},
+      {wire::Request::ClosePrinter, &Service::OnClosePrinter},
+      {wire::Request::AddPrinterDriver, &Service::OnAddPrinterDriver},
+      {wire::Request::AddPrinter, &Service::OnAddPrinter},
+      {wire::Request::DeletePrinter, &Service::OnDeletePrinter},
+      {wire::Request::GetPrinter, &Service::OnGetPrinter},
+      {wire::Request::SetPrinter, &Service::OnSetPrinter},
+      {wire::Request::EnumPrinters, &Service::OnEnumPrinters},
+      {wire::Request::GetPrinterDriver, &Service::OnGetPrinterDriver},
+      {wire::Request::EnumForms, &Service::OnEnumForms},
+      {wire::Request::GetPrinterData, &Service::OnGetPrinterData},
+      {wire::Request::SetPrinterData, &Service::OnSetPrinterData},
+      {wire::Request::DeletePrinterData, &Service::OnDeletePrinterData},
+  };
+  try {
+    wire::Reader in(request);
+    auto code = static_cast<wire::Request>(in.U32());
+    if (!in.Ok()) return wire::Writer(ERROR_INVALID_DATA).Body();
+    auto it = handlers.find(code);
+    if (it == handlers.end()) return wire::Writer(ERROR_INVALID_FUNCTION).Body();
+    wire::Writer reply(ERROR_SUCCESS);
+    DWORD error = (this->*(it->second))(session, in, reply);
+    return error == ERROR_SUCCESS ? reply.Body() : wire::Writer(error).Body();
+  } catch (...) {
+    return wire::Writer(ERROR_NOT_ENOUGH_MEMORY).Body();
+  }
+}
+
+DWORD Service::OnOpenPrinter(Session& s, wire::Reader& in, wire::Writer& out) {
+  OptString name = in.Str();
+  DWORD access = in.U32();
+  if (!in.Done()) return ERROR_INVALID_DATA;
+  if (!ValidName(name)) return ERROR_INVALID_PRINTER_NAME;
+  if (access == 0) access = PRINTER_ACCESS_USE;
+  bool admin = (access & PRINTER_ACCESS_ADMINISTER) != 0;
+  PrinterId id;
+  DWORD error = store_->FindPrinter(*name, id);
+  if (error != ERROR_SUCCESS) return error;
+  if (admin && !s.admin) return ERROR_ACCESS_DENIED;
+  out.U32(AddHandle(s, id, admin));
+  return ERROR_SUCCESS;
+}
+
+DWORD Service::OnClosePrinter(Session& s, wire::Reader& in, wire::Writer&) {
+  uint32_t handle = in.U32();
+  if (!in.Done()) return ERROR_INVALID_DATA;
+  return s.handles.erase(handle) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
+}
+
+DWORD Service::OnAddPrinterDriver(Session& s, wire::Reader& in, wire::Writer&) {
+  DWORD level = in.U32();
+  DriverRecord d;
+  if (level == 3) d = ReadDriver(in);
+  if (!in.Done()) return ERROR_INVALID_DATA;
+  if (level != 3) return ERROR_INVALID_LEVEL;
+  if (!s.admin) return ERROR_ACCESS_DENIED;
+  if (!ValidName(d.name) || d.name->empty() || !d.driverPath || !d.dataFile || !d.configFile)
+    return ERROR_INVALID_PARAMETER;
+  for (const OptString* t : {&d.environment, &d.driverPath, &d.dataFile, &d.configFile, &d.helpFile,
+                             &d.monitorName, &d.defaultDataType})
+    if (!ValidText(*t, kMaxText)) return ERROR_INVALID_PARAMETER;
+  if (d.dependentFiles && d.dependentFiles->size() > kMaxText) return ERROR_INVALID_PARAMETER;
+  return store_->AddDriver(d);
+}
+
+DWORD Service::OnAddPrinter(Session& s, wire::Reader& in, wire::Writer& out) {
+  DWORD level = in.U32();
+  PrinterRecord p;
+  if (level == 2) p = ReadPrinter(in);
+  if (!in.Done()) return ERROR_INVALID_DATA;
+  if (level != 2) return ERROR_INVALID_LEVEL;
+  if (!s.admin) return ERROR_ACCESS_DENIED;
+  DWORD error = CheckPrinterRecord(p);
+  if (error != ERROR_SUCCESS) return error;
+  p.attributes |= PRINTER_ATTRIBUTE_LOCAL;
+  if (!p.printProcessor) p.printProcessor = u"WinPrint";
+  if (!p.datatype) p.datatype = u"RAW";
+  PrinterId id;
+  DriverRecord driver;
+  error = store_->GetDriver(*p.driverName, driver);
+  if (error == ERROR_SUCCESS) error = store_->AddPrinter(p, id);
+  if (error != ERROR_SUCCESS) return error;
+
+  // The driver opens the new printer through the client like anyone else,
+  // so it must already exist and nothing may be locked meanwhile.
+  std::optional<std::vector<BYTE>> devMode = p.devMode;
+  error = InitializePrinter(*p.name, driver, devMode);
+  if (error == ERROR_SUCCESS && !p.devMode && devMode) error = store_->SetDefaultDevMode(id, *devMode);
+  if (error != ERROR_SUCCESS) {
+    // A printer the driver could not set up would fail every later use.
+    store_->DeletePrinter(id);
+    return error;
+  }
+  out.U32(AddHandle(s, id, true));
+  return ERROR_SUCCESS;
+}
+
+DWORD Service::OnDeletePrinter(Session& s, wire::Reader& in, wire::Writer&) {
+  uint32_t handle = in.U32();
+  if (!in.Done()) return ERROR_INVALID_DATA;
+  auto* printer = FindHandle(s, handle);
+  if (!printer) return ERROR_INVALID_HANDLE;
+  if (!printer->admin) return ERROR_ACCESS_DENIED;
+  return store_->DeletePrinter(printer->id);
+}
+
+DWORD Service::OnGetPrinter(Session& s, wire::Reader& in, wire::Writer& out) {
+  uint32_t handle = in.U32();
+  DWORD level = in.U32();
+  if (!in.Done()) return ERROR_INVALID_DATA;
+  auto* printer = FindHandle(s, handle);
+  if (!printer) return ERROR_INVALID_HANDLE;
+  if (level != 2 && level != 5) return ERROR_INVALID_LEVEL;
+  PrinterRecord p;
+  DWORD error = store_->GetPrinter(printer->id, p);
+  if (error == ERROR_SUCCESS) Write(out, p);
+  return error;
+}
+
+DWORD Service::OnSetPrinter(Session& s, wire::Reader& in, wire::Writer&) {
+  uint32_t handle = in.U32();
+  DWORD level = in.U32();
+  DWORD command = in.U32();
+  PrinterRecord p;
+  if (level == 2) p = ReadPrinter(in);
+  if (!in.Done()) return ERROR_INVALID_DATA;
+  auto* printer = FindHandle(s, handle);
+  if (!printer) return ERROR_INVALID_HANDLE;
+  if (level != 2) return ERROR_INVALID_LEVEL;
+  if (command != 0) return ERROR_INVALID_PRINTER_COMMAND;
+  if (!printer->admin) return ERROR_ACCESS_DENIED;
+  // Fields left NULL keep their values; a different name renames.
+  PrinterRecord current;
+  DWORD error = store_->GetPrinter(printer->id, current);
+  if (error != ERROR_SUCCESS) return error;
+  if (!p.name) p.name = current.name;
+  if (!p.portName) p.portName = current.portName;
+  if (!p.driverName) p.driverName = current.driverName;
+  error = CheckPrinterRecord(p);
+  return error == ERROR_SUCCESS ? store_->UpdatePrinter(printer->id, p) : error;
+}
+
+DWORD Service::OnEnumPrinters(Session&, wire::Reader& in, wire::Writer& out) {
+  DWORD flags = in.U32();
+  DWORD level = in.U32();
+  if (!in.Done()) return ERROR_INVALID_DATA;
+  if (level != 2 && level != 5) return ERROR_INVALID_LEVEL;
+  std::vector<PrinterRecord> printers;
+  if (flags & PRINTER_ENUM_LOCAL) {
+    DWORD error = store_->ListPrinters(printers);
+    if (error != ERROR_SUCCESS) return error;
+  }
+  out.U32(static_cast<uint32_t>(printers.size()));
+  for (const auto& p : printers) Write(out, p);
+  return ERROR_SUCCESS;
+}
+
+DWORD Service::OnGetPrinterDriver(Session& s, wire::Reader& in, wire::Writer& out) {
+  uint32_t handle = in.U32();
+  OptString environment = in.Str();  // one environment is served
+  DWORD level = in.U32();
+  if (!in.Done()) return ERROR_INVALID_DATA;
+  auto* printer = FindHandle(s, handle);
+  if (!printer) return ERROR_INVALID_HANDLE;
+  if (level != 2 && level != 3) return ERROR_INVALID_LEVEL;
+  PrinterRecord p;
+  DriverRecord d;
+  DWORD error = store_->GetPrinter(printer->id, p);
+  if (error == ERROR_SUCCESS) error = store_->GetDriver(*p.driverName, d);
+  if (error == ERROR_SUCCESS) Write(out, d);
+  return error;
+}
+
+DWORD Service::OnEnumForms(Session& s, wire::Reader& in, wire::Writer& out) {
+  uint32_t handle = in.U32();
+  DWORD level = in.U32();
+  if (!in.Done()) return ERROR_INVALID_DATA;
+  if (!FindHandle(s, handle)) return ERROR_INVALID_HANDLE;
+  if (level != 1) return ERROR_INVALID_LEVEL;
+  std::vector<FormRecord> forms;
+  DWORD error = store_->Forms(forms);
+  if (error != ERROR_SUCCESS) return error;
+  out.U32(static_cast<uint32_t>(forms.size()));
+  for (const auto& f : forms) Write(out, f);
+  return ERROR_SUCCESS;
+}
+
+DWORD Service::OnGetPrinterData(Session& s, wire::Reader& in, wire::Writer& out) {
+  uint32_t handle = in.U32();
+  OptString name = in.Str();
+  if (!in.Done()) return ERROR_INVALID_DATA;
+  auto* printer = FindHandle(s, handle);
+  if (!printer) return ERROR_INVALID_HANDLE;
+  if (!ValidName(name)) return ERROR_INVALID_PARAMETER;
+  DWORD type = REG_NONE;
+  std::vector<BYTE> value;
+  DWORD error = store_->GetData(printer->id, *name, type, value);
+  if (error == ERROR_FILE_NOT_FOUND && options_.queryPort) {
+    // Asked of the port with the whole answer, so that a reader's size probe
+    // and its second read cost one printer exchange; kept for later reads.
+    PrinterRecord p;
+    error = store_->GetPrinter(printer->id, p);
+    if (error == ERROR_SUCCESS) error = options_.queryPort(*p.name, p.portName.value_or(u""), *name, value);
+    type = REG_BINARY;
+    if (error == ERROR_SUCCESS) error = store_->SetData(printer->id, *name, type, value);
+  }
+  if (error == ERROR_SUCCESS) out.U32(type).Bytes(value);
+  return error;
+}
+
+DWORD Service::OnSetPrinterData(Session& s, wire::Reader& in, wire::Writer&) {
+  uint32_t handle = in.U32();
+  OptString name = in.Str();
+  DWORD type = in.U32();
+  std::vector<BYTE> value = in.Bytes();
+  if (!in.Done()) return ERROR_INVALID_DATA;
+  auto* printer = FindHandle(s, handle);
+  if (!printer) return ERROR_INVALID_HANDLE;
+  if (!printer->admin) return ERROR_ACCESS_DENIED;
+  if (!ValidName(name)) return ERROR_INVALID_PARAMETER;
+  if (type != REG_BINARY && type != REG_DWORD && type != REG_SZ) return ERROR_INVALID_PARAMETER;
+  if (type == REG_DWORD && value.size() != sizeof(DWORD)) return ERROR_INVALID_PARAMETER;
+  return store_->SetData(printer->id, *name, type, value);
+}
+
+DWORD Service::OnDeletePrinterData(Session& s, wire::Reader& in, wire::Writer&) {
+  uint32_t handle = in.U32();
+  OptString name = in.Str();
+  if (!in.Done()) return ERROR_INVALID_DATA;
+  auto* printer = FindHandle(s, handle);
+  if (!printer) return ERROR_INVALID_HANDLE;
+  if (!printer->admin) return ERROR_ACCESS_DENIED;
+  if (!ValidName(name)) return ERROR_INVALID_PARAMETER;
+  return store_->DeleteData(printer->id, *name);
+}
+
+}  // namespace t65::spooler

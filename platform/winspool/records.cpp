@@ -1,0 +1,54 @@
+#include "records.h"
+
+namespace t65::spooler {
+
+void Write(wire::Writer& w, const PrinterRecord& r) {
+  for (const OptString* s : {&r.name, &r.shareName, &r.portName, &r.driverName, &r.comment, &r.location, &r.sepFile,
+                             &r.printProcessor, &r.datatype, &r.parameters})
+    w.Str(*s);
+  for (DWORD v : {r.attributes, r.priority, r.defaultPriority, r.startTime, r.untilTime, r.status, r.jobs}) w.U32(v);
+  w.U32(r.devMode ? 1 : 0);
+  if (r.devMode) w.Bytes(*r.devMode);
+}
+
+PrinterRecord ReadPrinter(wire::Reader& in) {
+  PrinterRecord r;
+  for (OptString* s : {&r.name, &r.shareName, &r.portName, &r.driverName, &r.comment, &r.location, &r.sepFile,
+                       &r.printProcessor, &r.datatype, &r.parameters})
+    *s = in.Str();
+  for (DWORD* v : {&r.attributes, &r.priority, &r.defaultPriority, &r.startTime, &r.untilTime, &r.status, &r.jobs})
+    *v = in.U32();
+  if (in.U32() != 0) r.devMode = in.Bytes();
+  return r;
+}
+
+void Write(wire::Writer& w, const DriverRecord& r) {
+  w.U32(r.version);
+  for (const OptString* s : {&r.name, &r.environment, &r.driverPath, &r.dataFile, &r.configFile, &r.helpFile,
+                             &r.monitorName, &r.defaultDataType, &r.dependentFiles})
+    w.Str(*s);
+}
+
+DriverRecord ReadDriver(wire::Reader& in) {
+  DriverRecord r;
+  r.version = in.U32();
+  for (OptString* s : {&r.name, &r.environment, &r.driverPath, &r.dataFile, &r.configFile, &r.helpFile,
+                       &r.monitorName, &r.defaultDataType, &r.dependentFiles})
+    *s = in.Str();
+  return r;
+}
+
+void Write(wire::Writer& w, const FormRecord& r) {
+  w.U32(r.flags).Str(OptString(r.name));
+  for (LONG v : {r.width, r.length, r.left, r.top, r.right, r.bottom}) w.I32(v);
+}
+
+FormRecord ReadForm(wire::Reader& in) {
+  FormRecord r;
+  r.flags = in.U32();
+  r.name = in.Str().value_or(u"");
+  for (LONG* v : {&r.width, &r.length, &r.left, &r.top, &r.right, &r.bottom}) *v = in.I32();
+  return r;
+}
+
+}  // namespace t65::spooler
