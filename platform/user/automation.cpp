@@ -57,7 +57,7 @@ bool Act(HWND dialog, int id, const std::function<bool(HWND)>& act) {
         if (!ctl || !IsWindowVisible(ctl) || !IsWindowEnabled(ctl) || !IsWindowEnabled(dialog)) return FALSE;
         return act(ctl) ? TRUE : FALSE;
       },
-      &ok, kActionTimeout);
+      &ok, kActionTimeout, true);
   return ran && ok;
 }
 
@@ -202,8 +202,7 @@ bool WaitUntilGone(HWND window, DWORD timeoutMs) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   AutomationState& s = State();
   for (;;) {
-    auto w = Find(window);
-    if (!w || !(w->style & WS_VISIBLE)) return true;
+    if (!Find(window)) return true;
     std::unique_lock lock(s.lock);
     s.changed.wait_for(lock, std::chrono::milliseconds(20));
     if (std::chrono::steady_clock::now() >= deadline) return false;
@@ -302,7 +301,7 @@ bool Close(HWND window) {
                SendMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
                return TRUE;
              },
-             &ok, kActionTimeout) &&
+             &ok, kActionTimeout, true) &&
          ok;
 }
 

@@ -86,6 +86,7 @@ struct Task {
   bool done = false;       // guarded by the waiter's queue lock
   bool abandoned = false;  // the waiter gave up
   DWORD waiter = 0;        // thread waiting for the result
+  bool untilIdle = false;  // release the waiter once the owner waits for input
 };
 
 struct Timer {
@@ -106,6 +107,7 @@ struct ThreadQueue {
   bool quit = false;
   int quitCode = 0;
   int inSend = 0;  // depth of cross-thread sends being handled
+  std::vector<std::shared_ptr<Task>> running;  // tasks being run, innermost last
   bool alive = true;
   // Input state of the thread.
   HWND focus = nullptr;
@@ -128,8 +130,11 @@ std::shared_ptr<ThreadQueue> QueueOf(DWORD thread);  // created on demand
 std::shared_ptr<ThreadQueue> CurrentQueue();
 // Runs fn on the thread that owns hwnd and waits for it (a cross-thread
 // SendMessage); runs it directly on the owner thread. Returns false when the
-// window is gone or the wait exceeded timeoutMs.
-bool RunOnWindowThread(HWND hwnd, const std::function<LRESULT()>& fn, LRESULT* result, DWORD timeoutMs = INFINITE);
+// window is gone or the wait exceeded timeoutMs. With untilIdle the wait also
+// ends, with result TRUE, when fn waits for input in a message loop of its
+// own (a click that opens a modal dialog), as a user's click would.
+bool RunOnWindowThread(HWND hwnd, const std::function<LRESULT()>& fn, LRESULT* result, DWORD timeoutMs = INFINITE,
+                       bool untilIdle = false);
 // Handles the tasks waiting on the current thread; true if any ran.
 bool RunPendingTasks(ThreadQueue& q);
 

@@ -24,7 +24,7 @@ void Finish(const std::shared_ptr<Task>& task, LRESULT result) {
   auto waiter = QueueOf(task->waiter);
   if (!waiter) return;
   std::lock_guard guard(waiter->lock);
-  if (task->abandoned) return;
+  if (task->abandoned || task->done) return;
   task->result = result;
   task->done = true;
   waiter->wake.notify_all();
@@ -141,19 +141,22 @@ bool RunPendingTasks(ThreadQueue& q) {
       q.tasks.pop_front();
     }
     ++q.inSend;
+    q.running.push_back(task);
     LRESULT r = 0;
     try {
       r = task->fn();
     } catch (...) {
       r = 0;
     }
+    q.running.pop_back();
     --q.inSend;
     Finish(task, r);
     ran = true;
   }
 }
 
-bool RunOnWindowThread(HWND hwnd, const std::function<LRESULT()>& fn, LRESULT* result, DWORD timeoutMs) {
+bool RunOnWindowThread(HWND hwnd, const std::function<LRESULT()>& fn, LRESULT* result, DWORD timeoutMs,
+                       bool untilIdle) {
   auto w = FindOrFail(hwnd);
   if (!w) return false;
   DWORD me = GetCurrentThreadId();
@@ -171,6 +174,7 @@ bool RunOnWindowThread(HWND hwnd, const std::function<LRESULT()>& fn, LRESULT* r
   auto task = std::make_shared<Task>();
   task->fn = fn;
   task->waiter = self->thread;
+  task->untilIdle = untilIdle;
   {
     std::lock_guard guard(target->lock);
     if (!target->alive) {
@@ -285,6 +289,9 @@ BOOL GetMessageW(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax)
       tasks = q->tasks.size();
     }
     if (Peek(*q, lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, true)) return lpMsg->message != WM_QUIT;
+    // About to wait for input inside an action: its caller may go on.
+    for (auto& task : q->running)
+      if (task->untilIdle) Finish(task, TRUE);
     WaitForNews(*q, posted, tasks);
   }
 }

@@ -52,7 +52,8 @@ HWND ActiveWindow();
 // Waits for a visible top-level window with this caption (any caption when
 // empty) that was not in `ignore`; nullptr after timeoutMs.
 HWND WaitForWindow(std::u16string_view caption, DWORD timeoutMs = 10000, const std::vector<HWND>& ignore = {});
-// Waits until the window is gone (closed or ended).
+// Waits until the window is destroyed (a modal dialog: its loop is over and
+// its owner enabled again).
 bool WaitUntilGone(HWND window, DWORD timeoutMs = 10000);
 
 bool Click(HWND dialog, int id);                             // buttons, statics with SS_NOTIFY
