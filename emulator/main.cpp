@@ -45,7 +45,8 @@ int Decode(const std::string& file, const std::string& out) {
     PrintCards(d.cards);
     if (!out.empty()) {
         std::string error;
-        for (const auto& path : t65emu::WritePanelPngs(d, out, "", &error)) std::printf("wrote %s\n", path.c_str());
+        for (auto* write : {&t65emu::WritePanelPngs, &t65emu::WriteCardPreviews})
+            for (const auto& path : write(d, out, "", &error)) std::printf("wrote %s\n", path.c_str());
         if (!error.empty()) std::fprintf(stderr, "t65-printer: %s\n", error.c_str());
     }
     PrintErrors(d.errors);

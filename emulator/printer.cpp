@@ -25,8 +25,11 @@ void Printer::Accept(DecodedStream job) {
     ++jobs_;
     if (!pictureDir_.empty()) {
         std::string error;
-        auto written = WritePanelPngs(job, pictureDir_, "job" + std::to_string(jobs_) + "-", &error);
-        pictures_.insert(pictures_.end(), written.begin(), written.end());
+        const std::string prefix = "job" + std::to_string(jobs_) + "-";
+        for (auto* write : {&WritePanelPngs, &WriteCardPreviews}) {
+            auto written = write(job, pictureDir_, prefix, &error);
+            pictures_.insert(pictures_.end(), written.begin(), written.end());
+        }
         if (!error.empty()) errors_.push_back({0, error});
     }
     for (Card& card : job.cards) {

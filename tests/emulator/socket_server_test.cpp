@@ -86,8 +86,9 @@ TEST_F(SocketServerTest, AnswersAndPrintsOverTheSocket) {
 
     EXPECT_TRUE(printer.Errors().empty());
     auto pictures = printer.Pictures();
-    ASSERT_EQ(pictures.size(), 1u);
+    ASSERT_EQ(pictures.size(), 2u);
     EXPECT_EQ(std::filesystem::path(pictures[0]).filename(), "job1-card1-side1-panel0-3.png");
+    EXPECT_EQ(std::filesystem::path(pictures[1]).filename(), "job1-card1-side1.png");
     EXPECT_FALSE(std::filesystem::exists(dir_ + "/port"));
 }
 
