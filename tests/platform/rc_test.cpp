@@ -42,7 +42,7 @@ TEST(ResourceCompiler, ErrorsNameTheLine) {
       {"STRING 70000 \"a\"\n", "bad.rc:1:", "out of range"},
       {"STRING 1\n\"a\"\n", "bad.rc:1:", "expected string text"},
       {"STRING 1 \"a\" 2\n", "bad.rc:1:", "after statement"},
-      {"DIALOG 1\n", "bad.rc:1:", "unknown statement"},
+      {"MENU 1\n", "bad.rc:1:", "unknown statement"},
       {"DATA 1 RCDATA u8 { 1 256 }\n", "bad.rc:1:", "does not fit u8"},
       {"DATA 1 RCDATA i16 {\n 1\n -40000 }\n", "bad.rc:3:", "does not fit i16"},
       {"DATA 1 RCDATA u64 { 1 }\n", "bad.rc:1:", "unknown element type"},

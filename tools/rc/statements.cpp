@@ -6,6 +6,7 @@ namespace rc {
 constexpr Statement kStatements[] = {
     {"STRING", ParseString},
     {"DATA", ParseData},
+    {"DIALOG", ParseDialog},
 };
 
 const Statement* FindStatement(std::string_view keyword) {

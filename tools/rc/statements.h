@@ -27,5 +27,6 @@ constexpr uint16_t kTypeGroupIcon = 14;
 
 void ParseString(Parser& p, const Token& keyword);
 void ParseData(Parser& p, const Token& keyword);
+void ParseDialog(Parser& p, const Token& keyword);
 
 }  // namespace rc
