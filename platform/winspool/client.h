@@ -86,6 +86,8 @@ R Guarded(R failure, F&& body) {
   }
 }
 
+inline OptString OptStr(LPCWSTR s) { return s ? OptString(s) : std::nullopt; }
+
 // Only the local machine is served: NULL or "" name it.
 inline bool IsLocalServer(LPCWSTR name) { return !name || !*name; }
 

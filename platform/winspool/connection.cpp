@@ -55,13 +55,16 @@ std::string ServiceProgram() {
 bool StartServiceProcess(const std::string& stateDir) {
   std::string program = ServiceProgram();
   if (program.empty() || ::access(program.c_str(), X_OK) != 0) return false;
-  std::string dirArg = stateDir;
+  std::error_code ec;
+  std::string dirArg = std::filesystem::absolute(stateDir, ec).string();
   char* argv[] = {program.data(), const_cast<char*>("--state-dir"), dirArg.data(), nullptr};
   pid_t child = ::fork();
   if (child < 0) return false;
   if (child == 0) {
     ::setsid();
     if (::fork() != 0) ::_exit(0);
+    // Pins no directory of the caller.
+    if (::chdir("/") != 0) ::_exit(127);
     int devnull = ::open("/dev/null", O_RDWR);
     if (devnull >= 0) {
       ::dup2(devnull, 0);

@@ -11,8 +11,6 @@ namespace {
 
 constexpr const char16_t* kEnvironment = u"Windows x64";
 
-OptString Str(LPCWSTR s) { return s ? OptString(s) : std::nullopt; }
-
 // Driver files are named the Windows way, also when given as Linux paths.
 OptString WindowsPath(LPCWSTR s) {
   if (!s) return std::nullopt;
@@ -58,15 +56,15 @@ BOOL AddPrinterDriverW(LPWSTR pName, DWORD Level, LPBYTE pDriverInfo) {
       const auto& info = *reinterpret_cast<const DRIVER_INFO_3W*>(pDriverInfo);
       DriverRecord r;
       r.version = info.cVersion;
-      r.name = Str(info.pName);
-      r.environment = info.pEnvironment ? Str(info.pEnvironment) : OptString(kEnvironment);
+      r.name = OptStr(info.pName);
+      r.environment = info.pEnvironment ? OptStr(info.pEnvironment) : OptString(kEnvironment);
       r.driverPath = WindowsPath(info.pDriverPath);
       r.dataFile = WindowsPath(info.pDataFile);
       r.configFile = WindowsPath(info.pConfigFile);
       r.helpFile = WindowsPath(info.pHelpFile);
       r.dependentFiles = MultiString(info.pDependentFiles);
-      r.monitorName = Str(info.pMonitorName);
-      r.defaultDataType = Str(info.pDefaultDataType);
+      r.monitorName = OptStr(info.pMonitorName);
+      r.defaultDataType = OptStr(info.pDefaultDataType);
       Write(request, r);
     }
     std::vector<BYTE> body;

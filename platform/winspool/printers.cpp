@@ -59,18 +59,17 @@ namespace {
 constexpr size_t kMinPrinterBytes = 18 * 4;
 
 PrinterRecord FromInfo2(const PRINTER_INFO_2W& info) {
-  auto str = [](LPCWSTR s) { return s ? OptString(s) : std::nullopt; };
   PrinterRecord r;
-  r.name = str(info.pPrinterName);
-  r.shareName = str(info.pShareName);
-  r.portName = str(info.pPortName);
-  r.driverName = str(info.pDriverName);
-  r.comment = str(info.pComment);
-  r.location = str(info.pLocation);
-  r.sepFile = str(info.pSepFile);
-  r.printProcessor = str(info.pPrintProcessor);
-  r.datatype = str(info.pDatatype);
-  r.parameters = str(info.pParameters);
+  r.name = OptStr(info.pPrinterName);
+  r.shareName = OptStr(info.pShareName);
+  r.portName = OptStr(info.pPortName);
+  r.driverName = OptStr(info.pDriverName);
+  r.comment = OptStr(info.pComment);
+  r.location = OptStr(info.pLocation);
+  r.sepFile = OptStr(info.pSepFile);
+  r.printProcessor = OptStr(info.pPrintProcessor);
+  r.datatype = OptStr(info.pDatatype);
+  r.parameters = OptStr(info.pParameters);
   r.attributes = info.Attributes;
   r.priority = info.Priority;
   r.defaultPriority = info.DefaultPriority;
