@@ -1,0 +1,197 @@
+// Font files and glyph images through FreeType.
+#include "platform/gdi/fonts.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <mutex>
+
+#include "t65/platform.h"
+
+extern char** environ;
+
+namespace t65::gdi {
+
+namespace {
+
+constexpr char kDejaVuDir[] = "/usr/share/fonts/truetype/dejavu/";
+
+// FreeType's library and faces are not thread-safe; one lock serves all.
+std::mutex g_lock;
+
+std::string Lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return s;
+}
+
+std::string DejaVuFile(const std::string& face, bool bold, bool italic) {
+  std::string f = Lower(face);
+  std::string family = "DejaVuSans";
+  if (f.find("mono") != std::string::npos || f.find("courier") != std::string::npos)
+    family = "DejaVuSansMono";
+  else if (f.find("serif") != std::string::npos && f.find("sans") == std::string::npos)
+    family = "DejaVuSerif";
+  else if (f.find("times") != std::string::npos || f.find("roman") != std::string::npos)
+    family = "DejaVuSerif";
+  std::string candidates[] = {
+      family + (bold && italic ? (family == "DejaVuSans" || family == "DejaVuSansMono" ? "-BoldOblique" : "-BoldItalic")
+                               : bold  ? "-Bold"
+                               : italic ? (family == "DejaVuSerif" ? "-Italic" : "-Oblique")
+                                        : ""),
+      family + (bold ? "-Bold" : ""), family, "DejaVuSans"};
+  for (const auto& c : candidates) {
+    std::string path = kDejaVuDir + c + ".ttf";
+    if (::access(path.c_str(), R_OK) == 0) return path;
+  }
+  return {};
+}
+
+// fc-match run directly (no shell); the face name is escaped for the pattern.
+std::string FontconfigFile(const std::string& face, bool bold, bool italic) {
+  std::string pattern;
+  for (char c : face) {
+    if (c == '\\' || c == '-' || c == ':' || c == ',') pattern += '\\';
+    pattern += c;
+  }
+  pattern += bold ? ":weight=bold" : "";
+  pattern += italic ? ":slant=italic" : "";
+  int fds[2];
+  if (::pipe(fds) != 0) return {};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+  posix_spawn_file_actions_addclose(&actions, fds[0]);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", 1, 0);
+  char* argv[] = {const_cast<char*>("fc-match"), const_cast<char*>("-f"), const_cast<char*>("%{file}"),
+                  pattern.data(), nullptr};
+  pid_t pid = 0;
+  int rc = posix_spawnp(&pid, "fc-match", &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(fds[1]);
+  std::string out;
+  if (rc == 0) {
+    char buf[512];
+    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<size_t>(n));
+  }
+  ::close(fds[0]);
+  int status = 0;
+  if (rc != 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
+  return ::access(out.c_str(), R_OK) == 0 ? out : std::string();
+}
+
+FT_Library Library() {
+  static FT_Library library = [] {
+    FT_Library l = nullptr;
+    return FT_Init_FreeType(&l) == 0 ? l : nullptr;
+  }();
+  return library;
+}
+
+FT_Face FaceFor(const std::string& file) {
+  static auto* faces = new std::map<std::string, FT_Face>;
+  if (auto it = faces->find(file); it != faces->end()) return it->second;
+  FT_Face face = nullptr;
+  if (!Library() || FT_New_Face(Library(), file.c_str(), 0, &face) != 0) return nullptr;
+  (*faces)[file] = face;
+  return face;
+}
+
+LONG Round26(FT_Pos v) { return static_cast<LONG>((v + 32) >> 6); }
+
+}  // namespace
+
+std::string FontFileFor(const LOGFONTW& lf) {
+  size_t n = 0;
+  while (n < LF_FACESIZE && lf.lfFaceName[n]) ++n;
+  std::string face = ToUtf8(std::u16string_view(lf.lfFaceName, n));
+  if (face.empty()) face = "DejaVu Sans";
+  bool bold = lf.lfWeight >= 600, italic = lf.lfItalic != 0;
+  static std::mutex cacheLock;
+  static auto* cache = new std::map<std::string, std::string>;
+  std::string key = face + (bold ? "|b" : "|") + (italic ? "i" : "");
+  {
+    std::lock_guard guard(cacheLock);
+    if (auto it = cache->find(key); it != cache->end()) return it->second;
+  }
+  std::string file = FontconfigFile(face, bold, italic);
+  if (file.empty()) file = DejaVuFile(face, bold, italic);
+  std::lock_guard guard(cacheLock);
+  (*cache)[key] = file;
+  return file;
+}
+
+bool LayoutText(const LOGFONTW& lf, LONG logPixelsY, const WCHAR* text, UINT count, bool glyphIndex, const INT* dx,
+                TextRun& run) {
+  std::string file = FontFileFor(lf);
+  std::lock_guard guard(g_lock);
+  FT_Face face = file.empty() ? nullptr : FaceFor(file);
+  if (!face) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return false;
+  }
+  // Negative heights are the em size, positive ones the cell (ascent + descent).
+  LONG em = lf.lfHeight < 0 ? -lf.lfHeight : lf.lfHeight;
+  if (lf.lfHeight > 0 && face->ascender - face->descender > 0)
+    em = static_cast<LONG>(static_cast<long long>(lf.lfHeight) * face->units_per_EM /
+                           (face->ascender - face->descender));
+  if (em == 0) em = (12 * (logPixelsY > 0 ? logPixelsY : 96) + 36) / 72;
+  LONG width = lf.lfWidth > 0 ? lf.lfWidth * 2 : 0;  // average width is about half the em
+  if (FT_Set_Pixel_Sizes(face, static_cast<FT_UInt>(width), static_cast<FT_UInt>(em)) != 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return false;
+  }
+  const FT_Size_Metrics& m = face->size->metrics;
+  run.ascent = Round26(m.ascender);
+  run.descent = -Round26(m.descender);
+  auto pixels = [&](FT_Short units) {
+    return static_cast<LONG>(static_cast<long long>(units) * em / std::max<FT_UShort>(face->units_per_EM, 1));
+  };
+  run.barThickness = std::max<LONG>(1, pixels(face->underline_thickness));
+  run.underlinePos = std::max<LONG>(1, -pixels(face->underline_position));
+  run.strikePos = -std::max<LONG>(1, run.ascent * 3 / 10);
+
+  LONG pen = 0;
+  run.glyphs.clear();
+  run.glyphs.reserve(count);
+  for (UINT i = 0; i < count; ++i) {
+    FT_UInt index = glyphIndex ? text[i] : FT_Get_Char_Index(face, text[i]);
+    if (FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0 &&
+        FT_Load_Glyph(face, 0, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0) {
+      SetLastError(ERROR_INVALID_DATA);
+      return false;
+    }
+    const FT_GlyphSlot slot = face->glyph;
+    const FT_Bitmap& bm = slot->bitmap;
+    LONG w = static_cast<LONG>(bm.width), h = static_cast<LONG>(bm.rows), pitch = (w + 7) / 8;
+    size_t bytes = offsetof(GLYPHBITS, aj) + std::max<size_t>(1, static_cast<size_t>(pitch) * h);
+    Glyph g;
+    g.index = index;
+    g.origin = {pen, 0};
+    g.bits.reset(new ULONG[(bytes + 3) / 4]());
+    GLYPHBITS* gb = g.image();
+    gb->ptlOrigin = {slot->bitmap_left, -slot->bitmap_top};
+    gb->sizlBitmap = {w, h};
+    for (LONG y = 0; y < h; ++y) {
+      const unsigned char* src = bm.buffer + static_cast<ptrdiff_t>(y) * bm.pitch;
+      if (bm.pixel_mode == FT_PIXEL_MODE_MONO) {
+        std::memcpy(gb->aj + static_cast<ptrdiff_t>(y) * pitch, src, static_cast<size_t>(pitch));
+      } else {  // grey bitmaps from fonts that ignore the mono hint
+        for (LONG x = 0; x < w; ++x)
+          if (src[x] >= 128) gb->aj[y * pitch + (x >> 3)] |= static_cast<BYTE>(0x80 >> (x & 7));
+      }
+    }
+    run.glyphs.push_back(std::move(g));
+    pen += dx ? dx[i] : Round26(slot->advance.x);
+  }
+  run.advance = pen;
+  return true;
+}
+
+}  // namespace t65::gdi
