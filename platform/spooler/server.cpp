@@ -162,15 +162,19 @@ void Service::Serve(Connection& connection) {
     session.uid = peer.uid;
     session.admin = IsAdmin(peer.uid);
   }  // else: an ordinary user with no name, which is all an unknown peer gets
-  std::vector<BYTE> request;
-  for (;;) {
-    wire::FrameResult result = wire::ReadFrame(connection.fd, request);
-    if (result == wire::FrameResult::TooLarge) {
-      // The rest of the stream cannot be framed any more: answer and hang up.
-      wire::WriteFrame(connection.fd, wire::Writer(ERROR_INVALID_PARAMETER).Body());
-      break;
+  try {
+    std::vector<BYTE> request;
+    for (;;) {
+      wire::FrameResult result = wire::ReadFrame(connection.fd, request);
+      if (result == wire::FrameResult::TooLarge) {
+        // The rest of the stream cannot be framed any more: answer and hang up.
+        wire::WriteFrame(connection.fd, wire::Writer(ERROR_INVALID_PARAMETER).Body());
+        break;
+      }
+      if (result != wire::FrameResult::Ok || !wire::WriteFrame(connection.fd, Dispatch(session, request))) break;
     }
-    if (result != wire::FrameResult::Ok || !wire::WriteFrame(connection.fd, Dispatch(session, request))) break;
+  } catch (...) {
+    // No memory for a request: this connection ends, the service goes on.
   }
   // The peer sees the end now; the descriptor is closed when the thread is
   // joined, so that no other connection can reuse its number meanwhile.

@@ -16,8 +16,10 @@ CREATE TABLE IF NOT EXISTS drivers(
   key BLOB PRIMARY KEY, version INTEGER NOT NULL, name BLOB NOT NULL, environment BLOB, driver_path BLOB,
   data_file BLOB, config_file BLOB, help_file BLOB, monitor_name BLOB, default_datatype BLOB,
   dependent_files BLOB);
+-- Printer ids are never reused, so that a handle to a deleted printer
+-- cannot reach one added later.
 CREATE TABLE IF NOT EXISTS printers(
-  id INTEGER PRIMARY KEY, key BLOB NOT NULL UNIQUE, name BLOB NOT NULL, share_name BLOB, port_name BLOB,
+  id INTEGER PRIMARY KEY AUTOINCREMENT, key BLOB NOT NULL UNIQUE, name BLOB NOT NULL, share_name BLOB, port_name BLOB,
   driver_name BLOB, comment BLOB, location BLOB, sep_file BLOB, print_processor BLOB, datatype BLOB,
   parameters BLOB, attributes INTEGER NOT NULL, priority INTEGER NOT NULL, default_priority INTEGER NOT NULL,
   start_time INTEGER NOT NULL, until_time INTEGER NOT NULL, devmode BLOB);

@@ -2,6 +2,8 @@
 // hand-over of missing values to the port.
 #include <atomic>
 #include <cstring>
+#include <string>
+#include <thread>
 
 #include "spooler_fixture.h"
 
@@ -98,6 +100,32 @@ TEST_F(PrinterDataTest, BadWritesAreRefused) {
   DWORD type = 0;
   std::vector<BYTE> value;
   EXPECT_EQ(Get(u"Value", type, value), DWORD{ERROR_FILE_NOT_FOUND});
+}
+
+TEST_F(PrinterDataTest, ConcurrentWritersOnTheirOwnHandlesAllLand) {
+  constexpr int kThreads = 4, kValues = 25;
+  std::vector<std::thread> writers;
+  std::atomic<int> failures{0};
+  for (int t = 0; t < kThreads; ++t)
+    writers.emplace_back([t, &failures] {
+      HANDLE h = Open(u"Card One", PRINTER_ALL_ACCESS);
+      for (int i = 0; h && i < kValues; ++i) {
+        std::u16string name = u"Value " + t65::FromUtf8(std::to_string(t * kValues + i));
+        DWORD v = static_cast<DWORD>(t * kValues + i);
+        if (SetPrinterDataW(h, name.data(), REG_DWORD, reinterpret_cast<LPBYTE>(&v), sizeof v) != ERROR_SUCCESS)
+          ++failures;
+      }
+      if (!h) ++failures;
+      ClosePrinter(h);
+    });
+  for (auto& w : writers) w.join();
+  EXPECT_EQ(failures, 0);
+  for (int n = 0; n < kThreads * kValues; ++n) {
+    std::u16string name = u"Value " + t65::FromUtf8(std::to_string(n));
+    DWORD v = 0;
+    ASSERT_EQ(GetDword(printer_, name.c_str(), v), DWORD{ERROR_SUCCESS});
+    EXPECT_EQ(v, DWORD(n));
+  }
 }
 
 TEST_F(PrinterDataTest, ValuesAndPrintersSurviveARestart) {

@@ -167,12 +167,17 @@ TEST_F(PrintersTest, EnumPrintersAndDeletePrinter) {
   EXPECT_EQ(std::u16string(infos[0].pPrinterName), u"Card One");
   EXPECT_EQ(std::u16string(infos[1].pPrinterName), u"Card Two");
 
-  HANDLE h = Open(u"Card One", PRINTER_ALL_ACCESS);
-  HANDLE other = Open(u"Card One", PRINTER_ACCESS_USE);
+  HANDLE h = Open(u"Card Two", PRINTER_ALL_ACCESS);
+  HANDLE other = Open(u"Card Two", PRINTER_ACCESS_USE);
   ASSERT_TRUE(DeletePrinter(h));
-  EXPECT_EQ(Open(u"Card One", PRINTER_ACCESS_USE), nullptr);
-  // Handles still open on the deleted printer fail cleanly.
+  EXPECT_EQ(Open(u"Card Two", PRINTER_ACCESS_USE), nullptr);
+  HANDLE later = AddFakePrinter(u"Card Three");
+  ASSERT_NE(later, nullptr);
+  ClosePrinter(later);
+  // Handles still open on the deleted printer fail cleanly and never reach
+  // the printer added after it.
   EXPECT_TRUE(GetPrinterBytes(other, 2).empty());
+  EXPECT_EQ(GetLastError(), DWORD{ERROR_INVALID_HANDLE});
   DWORD value = 0;
   EXPECT_EQ(GetDword(other, u"Initialized", value), DWORD{ERROR_INVALID_HANDLE});
   ClosePrinter(other);
@@ -182,7 +187,10 @@ TEST_F(PrintersTest, EnumPrintersAndDeletePrinter) {
               GetLastError() == ERROR_INSUFFICIENT_BUFFER);
   buffer.resize(needed);
   ASSERT_TRUE(EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, buffer.data(), needed, &needed, &returned));
-  EXPECT_EQ(returned, 1u);
+  ASSERT_EQ(returned, 2u);
+  auto* left = reinterpret_cast<PRINTER_INFO_2W*>(buffer.data());
+  EXPECT_EQ(std::u16string(left[0].pPrinterName), u"Card One");
+  EXPECT_EQ(std::u16string(left[1].pPrinterName), u"Card Three");
 }
 
 TEST_F(PrintersTest, DriverPathsAreWindowsStyle) {
