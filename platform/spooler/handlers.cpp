@@ -5,7 +5,6 @@
 
 #include "service.h"
 #include "win/devmode.h"
-#include "win/registry.h"
 #include "win/winspool.h"
 
 namespace t65::spooler {
