@@ -43,7 +43,6 @@ void Reset() {
   s.bytes.clear();
   s.calls.clear();
   s.failWrites = 0;
-  s.inDoc = false;
 }
 
 std::vector<BYTE> Bytes() {

@@ -10,7 +10,8 @@
 
 namespace t65::jobcapture {
 
-// Forgets everything kept so far and any injected failure.
+// Forgets the bytes and calls kept so far and any injected failure; an open
+// document stays open.
 void Reset();
 // The bytes written since Reset, in order, over every job.
 std::vector<BYTE> Bytes();
