@@ -480,12 +480,13 @@ private:
         }
         ++p;
         int* fields[] = {&panel.heat, &panel.offset, &panel.halfPanel};
+        std::size_t starts[3] = {};
         for (int f = 0; f < 3; ++f) {
             if (p >= e || b_[p] != ',') {
                 Error(p, "panel header: ',' expected");
                 return;
             }
-            ++p;
+            starts[f] = ++p;
             if (!SignedDecimal(p, e, *fields[f])) return;
         }
         if (p >= e || b_[p] != ';') {
@@ -494,11 +495,11 @@ private:
         }
         ++p;
         if (panel.heat < -99 || panel.heat > 99) {
-            Error(s + 5, "panel heat " + std::to_string(panel.heat) + " outside -99..99");
+            Error(starts[0], "panel heat " + std::to_string(panel.heat) + " outside -99..99");
             return;
         }
         if (panel.halfPanel > 0) {
-            Error(s + 5, "half-panel correction " + std::to_string(panel.halfPanel) + " is positive");
+            Error(starts[2], "half-panel correction " + std::to_string(panel.halfPanel) + " is positive");
             return;
         }
         if (e - p < 4 || !Cmd(e - 4, 'c', e)) {
