@@ -1,0 +1,162 @@
+// The monitor hosted as the spooler service hosts it: printer-data misses go
+// to GetPrinterDataFromPort, the job's StartDocPort opens the printer through
+// the service, queries share the job's port.
+#include <unistd.h>
+
+#include <filesystem>
+#include <future>
+#include <memory>
+
+#include "monitor_fixture.h"
+#include "socket_server.h"
+#include "t65/portmon.h"
+#include "t65/spooler.h"
+#include "win/winspool.h"
+
+namespace langmon_test {
+namespace {
+
+constexpr const char16_t* kPrinter = u"Card Printer";
+constexpr const char16_t* kPort = u"T65EMU:";
+
+class SpoolerHostTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = testing::TempDir() + "t65lh-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    const std::string ports = dir_ + "/ports";
+    std::filesystem::create_directories(ports);
+
+    server_ = std::make_unique<t65emu::SocketServer>(emulator_, ports + "/t65emu.sock");
+    std::string error;
+    ASSERT_TRUE(server_->Start(&error)) << error;
+
+    table_ = library_.Table();
+    ASSERT_NE(table_, nullptr);
+    lower_ = t65::portmon::InitializePortMonitor(ports, &lowerHandle_);
+    ASSERT_NE(lower_, nullptr);
+    ASSERT_TRUE(table_->pfnOpenPortEx(library_.Handle(), lowerHandle_, W(kPort), W(kPrinter), &port_, lower_));
+
+    t65::spooler::ServiceOptions options;
+    options.queryPort = [this](const std::u16string&, const std::u16string& port, const std::u16string& valueName,
+                               std::vector<BYTE>& value) { return AskPort(port, valueName, value); };
+    t65::spooler::SetClientStateDirectory(dir_, false);
+    service_ = std::make_unique<t65::spooler::EmbeddedService>(dir_, std::move(options));
+    ASSERT_TRUE(service_->Ok()) << service_->Error();
+    AddPrinter();
+  }
+
+  void TearDown() override {
+    if (printer_) ClosePrinter(printer_);
+    service_.reset();
+    t65::spooler::SetClientStateDirectory({}, true);
+    if (port_) {
+      EXPECT_TRUE(table_->pfnClosePort(port_));
+    }
+    if (lower_) lower_->pfnShutdown(lowerHandle_);
+    server_->Stop();
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+
+  // What the service does with a value its store does not have.
+  DWORD AskPort(const std::u16string& port, const std::u16string& valueName, std::vector<BYTE>& value) {
+    if (port != kPort) return ERROR_FILE_NOT_FOUND;
+    std::vector<BYTE> buffer(65537);
+    DWORD returned = 0;
+    SetLastError(ERROR_SUCCESS);
+    if (!table_->pfnGetPrinterDataFromPort(port_, 0, const_cast<LPWSTR>(valueName.c_str()), nullptr, 0,
+                                           reinterpret_cast<LPWSTR>(buffer.data()),
+                                           static_cast<DWORD>(buffer.size()), &returned)) {
+      DWORD error = GetLastError();
+      return error != ERROR_SUCCESS ? error : ERROR_FILE_NOT_FOUND;
+    }
+    value.assign(buffer.begin(), buffer.begin() + returned);
+    return ERROR_SUCCESS;
+  }
+
+  void AddPrinter() {
+    std::u16string driver = t65::FromUtf8(T65_EMPTY_DRIVER);
+    DRIVER_INFO_3W info{};
+    info.cVersion = 3;
+    info.pName = W(u"Card Driver");
+    info.pDriverPath = driver.data();
+    info.pDataFile = driver.data();
+    info.pConfigFile = driver.data();
+    info.pMonitorName = W(u"T65NTL");
+    ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info))) << GetLastError();
+    PRINTER_INFO_2W printer{};
+    printer.pPrinterName = W(kPrinter);
+    printer.pPortName = W(kPort);
+    printer.pDriverName = W(u"Card Driver");
+    printer.Attributes = PRINTER_ATTRIBUTE_ENABLE_BIDI;
+    printer_ = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&printer));
+    ASSERT_NE(printer_, nullptr) << GetLastError();
+  }
+
+  // GetPrinterDataW as the user interface reads a value.
+  DWORD Read(const char16_t* name, std::string& text) {
+    std::vector<BYTE> buffer(4096);
+    DWORD type = 0, needed = 0;
+    DWORD error = GetPrinterDataW(printer_, W(name), &type, buffer.data(), static_cast<DWORD>(buffer.size()), &needed);
+    text = error == ERROR_SUCCESS ? std::string(reinterpret_cast<const char*>(buffer.data())) : std::string();
+    return error;
+  }
+
+  FastClock clock_;
+  std::string dir_;
+  t65emu::Printer emulator_;
+  std::unique_ptr<t65emu::SocketServer> server_;
+  MonitorLibrary library_;
+  LPMONITOR2 table_ = nullptr;
+  LPMONITOR2 lower_ = nullptr;
+  HANDLE lowerHandle_ = nullptr;
+  HANDLE port_ = nullptr;
+  std::unique_ptr<t65::spooler::EmbeddedService> service_;
+  HANDLE printer_ = nullptr;
+};
+
+TEST_F(SpoolerHostTest, PrinterDataMissesAreAnsweredByThePrinter) {
+  std::string text;
+  ASSERT_EQ(Read(u"VersionInfo", text), DWORD(ERROR_SUCCESS));
+  EXPECT_EQ(text, "Firmware=1.10;");
+  // Kept in the store: a later read does not reach the printer.
+  emulator_.Update([](t65emu::PrinterState& st) { st.firmware = "3.00"; });
+  ASSERT_EQ(Read(u"VersionInfo", text), DWORD(ERROR_SUCCESS));
+  EXPECT_EQ(text, "Firmware=1.10;");
+  ASSERT_EQ(DeletePrinterDataW(printer_, W(u"VersionInfo")), DWORD(ERROR_SUCCESS));
+  ASSERT_EQ(Read(u"VersionInfo", text), DWORD(ERROR_SUCCESS));
+  EXPECT_EQ(text, "Firmware=3.00;");
+
+  ASSERT_EQ(Read(u"SerialNumber", text), DWORD(ERROR_SUCCESS));
+  EXPECT_EQ(text, "T65E000001");
+  EXPECT_NE(Read(u"MoveTo/2", text), DWORD(ERROR_SUCCESS));
+  EXPECT_NE(Read(u"FilmInfo", text), DWORD(ERROR_SUCCESS));
+}
+
+TEST_F(SpoolerHostTest, QueriesShareTheJobsPort) {
+  DOC_INFO_1W doc{W(u"card"), nullptr, W(u"RAW")};
+  ASSERT_TRUE(table_->pfnStartDocPort(port_, W(kPrinter), 7, 1, reinterpret_cast<LPBYTE>(&doc))) << GetLastError();
+  auto query = [&] { return QueryPort(table_, port_, u"VersionInfo"); };
+  auto first = std::async(std::launch::async, query);
+  auto second = std::async(std::launch::async, query);
+  Answer a = first.get(), b = second.get();
+  EXPECT_TRUE(a.ok) << a.error;
+  EXPECT_TRUE(b.ok) << b.error;
+  EXPECT_EQ(a.text, "Firmware=1.10;");
+  EXPECT_EQ(b.text, "Firmware=1.10;");
+  EXPECT_TRUE(table_->pfnEndDocPort(port_));
+  // A second job may start at once.
+  ASSERT_TRUE(table_->pfnStartDocPort(port_, W(kPrinter), 8, 1, reinterpret_cast<LPBYTE>(&doc)));
+  EXPECT_TRUE(table_->pfnEndDocPort(port_));
+
+  // A job for a printer the service does not know cannot start.
+  SetLastError(0);
+  EXPECT_FALSE(table_->pfnStartDocPort(port_, W(u"No Such Printer"), 9, 1, reinterpret_cast<LPBYTE>(&doc)));
+  EXPECT_NE(GetLastError(), DWORD(ERROR_SUCCESS));
+  EXPECT_TRUE(QueryPort(table_, port_, u"VersionInfo").ok);  // the port stayed free
+}
+
+}  // namespace
+}  // namespace langmon_test
