@@ -68,19 +68,27 @@ class Listing {
     DWORD listed = 0;
     for (const Bit& b : bits) {
       listed |= b.mask;
-      out_ << "      [" << ((word & b.mask) == b.mask ? 'x' : ' ') << "] " << std::left << std::setw(12)
-           << BitNames(b.mask) << b.meaning << "\n";
+      if ((b.mask & (b.mask - 1)) == 0)
+        out_ << "      [" << ((word & b.mask) ? 'x' : ' ') << "] " << std::left << std::setw(12) << BitNames(b.mask)
+             << b.meaning << "\n";
+      else  // a field of several bits: its value
+        out_ << "      " << std::left << std::setw(16) << BitNames(b.mask) << b.meaning << ": " << Hex(word & b.mask)
+             << "\n";
     }
     for (int i = 0; i < 32; ++i)
       if ((word & ~listed) & (1u << i)) out_ << "      [x] " << std::setw(12) << BitNames(1u << i) << "(carried unchanged)\n";
   }
 
  private:
+  // "bit 4", or "bits 14..19" for a field.
   static std::string BitNames(DWORD mask) {
-    std::string s;
+    int first = -1, last = -1;
     for (int i = 0; i < 32; ++i)
-      if (mask & (1u << i)) s += (s.empty() ? "bit " : "+") + std::to_string(i);
-    return s;
+      if (mask & (1u << i)) {
+        if (first < 0) first = i;
+        last = i;
+      }
+    return first == last ? "bit " + std::to_string(first) : "bits " + std::to_string(first) + ".." + std::to_string(last);
   }
   std::ostream& out_;
 };
@@ -261,8 +269,8 @@ void PrintDevice(Listing& l, const DEVMODEW& dm, const PrivateDevmode& p) {
           {kKPanelFullCard << 3, "back K panel: full card"}, {kKPanelDefinedAreas << 3, "back K panel: defined areas"},
           {kKPanelUndefinedAreas << 3, "back K panel: undefined areas"}, {1u << 8, "front: Print K Only"},
           {1u << 9, "back: Print K Only"}, {1u << 10, "magnetic eject: manual"},
-          {0x3Fu << 14, "front overlay print area (bits 14..19)"}, {1u << 20, "front area used for print"},
-          {1u << 21, "front area used for overlay"}, {0x3Fu << 22, "back overlay print area (bits 22..27)"},
+          {0x3Fu << 14, "front overlay print area"}, {1u << 20, "front area used for print"},
+          {1u << 21, "front area used for overlay"}, {0x3Fu << 22, "back overlay print area"},
           {1u << 28, "back area used for print"}, {1u << 29, "back area used for overlay"},
           {1u << 31, "LinkCardToJob"}});
   l.Field("  front overlay print area", OverlayArea(Field(p, OVERLAY_Front_PrintArea)));

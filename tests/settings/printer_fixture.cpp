@@ -1,0 +1,48 @@
+#include "tests/settings/printer_fixture.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "settings/settings.h"
+#include "tools/t65/install.h"
+#include "win/kernel.h"
+
+namespace t65::test {
+
+void PrinterFixture::SetUp() {
+  dir_ = (std::filesystem::temp_directory_path() / "t65-settings-XXXXXX").string();
+  ASSERT_NE(mkdtemp(dir_.data()), nullptr);
+  service_ = std::make_unique<spooler::EmbeddedService>(dir_);
+  ASSERT_TRUE(service_->Ok()) << service_->Error();
+  std::string step;
+  ASSERT_TRUE(tool::InstallPrinter(name_, tool::kDefaultPort, step)) << step << " failed: " << GetLastError();
+  PRINTER_DEFAULTSW admin{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  ASSERT_TRUE(OpenPrinterW(name_.data(), &printer_, &admin)) << GetLastError();
+}
+
+void PrinterFixture::TearDown() {
+  if (printer_) ClosePrinter(printer_);
+  service_.reset();
+  std::error_code ec;
+  if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
+}
+
+settings::SettingsRecord PrinterFixture::Defaults() {
+  settings::SettingsRecord r{};
+  EXPECT_TRUE(settings::BuildDefaultRecord(printer_, u"T65 Card Printer", &r.dm));
+  return r;
+}
+
+std::vector<BYTE> PrinterFixture::StoredRecord(std::u16string* printerName) {
+  DWORD needed = 0;
+  GetPrinterW(printer_, 2, nullptr, 0, &needed);
+  std::vector<BYTE> buffer(needed);
+  if (!GetPrinterW(printer_, 2, buffer.data(), needed, &needed)) return {};
+  auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
+  if (printerName) *printerName = info->pPrinterName ? info->pPrinterName : u"";
+  if (!info->pDevMode) return {};
+  auto* bytes = reinterpret_cast<const BYTE*>(info->pDevMode);
+  return {bytes, bytes + info->pDevMode->dmSize + info->pDevMode->dmDriverExtra};
+}
+
+}  // namespace t65::test

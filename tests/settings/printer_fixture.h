@@ -1,0 +1,38 @@
+// A spooler on a thread in a temporary state directory, with one T65 printer
+// installed the way `t65 printer add` installs it.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "settings/record.h"
+#include "t65/spooler.h"
+#include "win/winspool.h"
+
+namespace t65::test {
+
+class PrinterFixture : public ::testing::Test {
+ protected:
+  static constexpr char16_t kPrinter[] = u"Card Printer";
+
+  void SetUp() override;
+  void TearDown() override;
+
+  LPWSTR PrinterName() { return name_.data(); }
+  // Handle with administrator access.
+  HANDLE Printer() const { return printer_; }
+  // A record of defaults built against the printer.
+  settings::SettingsRecord Defaults();
+  // The printer's stored record and name, as GetPrinterW level 2 reads them.
+  std::vector<BYTE> StoredRecord(std::u16string* printerName = nullptr);
+
+ private:
+  std::string dir_;
+  std::unique_ptr<spooler::EmbeddedService> service_;
+  std::u16string name_ = kPrinter;
+  HANDLE printer_ = nullptr;
+};
+
+}  // namespace t65::test

@@ -1,0 +1,175 @@
+// The t65 program as a user runs it: exit statuses, messages and listings.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "settings/record.h"
+#include "t65/spooler.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+  int status = -1;
+  std::string out, err;
+};
+
+std::string Slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class ToolTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* build = std::getenv("T65_BUILD_DIR");
+    ASSERT_NE(build, nullptr) << "T65_BUILD_DIR is set by CTest";
+    tool_ = fs::path(build) / "bin" / "t65";
+    dir_ = (fs::temp_directory_path() / "t65-tool-XXXXXX").string();
+    ASSERT_NE(mkdtemp(dir_.data()), nullptr);
+  }
+  void TearDown() override {
+    service_.reset();
+    fs::remove_all(dir_);
+  }
+
+  // Runs t65 with the spooler of this test's state directory.
+  Result T65(const std::string& args) {
+    Result r;
+    const fs::path out = fs::path(dir_) / "stdout", err = fs::path(dir_) / "stderr";
+    std::string command = "T65_HOME='" + dir_ + "' '" + tool_.string() + "' " + args + " >'" + out.string() +
+                          "' 2>'" + err.string() + "'";
+    int raw = std::system(command.c_str());
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    r.out = Slurp(out);
+    r.err = Slurp(err);
+    return r;
+  }
+  std::string File(const std::string& name, const std::string& bytes) {
+    fs::path p = fs::path(dir_) / name;
+    std::ofstream(p, std::ios::binary) << bytes;
+    return p.string();
+  }
+  void StartSpooler() {
+    service_ = std::make_unique<t65::spooler::EmbeddedService>(dir_);
+    ASSERT_TRUE(service_->Ok()) << service_->Error();
+  }
+
+  fs::path tool_;
+  std::string dir_;
+  std::unique_ptr<t65::spooler::EmbeddedService> service_;
+};
+
+TEST_F(ToolTest, ShowRejectsWhatIsNotASettingsRecord) {
+  std::string zeros(1344, '\0');
+  std::string shortRecord(1343, '\0');
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"empty", "", "0 bytes, expected 1344"},
+      {"text", "hello\n", "6 bytes, expected 1344"},
+      {"one byte short", shortRecord, "1343 bytes"},
+      {"right size, no signature", zeros, "no \"DMEO\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Result r = T65("devmode show '" + File("bad.bin", c.bytes) + "'");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_TRUE(r.out.empty());
+  }
+  Result r = T65("devmode show '" + (fs::path(dir_) / "missing.bin").string() + "'");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("cannot open"), std::string::npos);
+}
+
+TEST_F(ToolTest, UsageErrorsAndHelp) {
+  const std::pair<const char*, int> cases[] = {
+      {"", 2},
+      {"frobnicate", 2},
+      {"printer", 2},
+      {"printer remove X", 2},
+      {"printer add", 2},
+      {"printer add A B", 2},
+      {"printer add A --colour red", 2},
+      {"devmode show", 2},
+      {"devmode show --printer", 2},
+      {"devmode default --printer X", 2},
+      {"devmode merge --printer X -o out", 2},
+      {"devmode show a b", 2},
+      {"--help", 0},
+      {"printer --help", 0},
+      {"printer add --help", 0},
+      {"devmode --help", 0},
+      {"devmode show --help", 0},
+  };
+  for (auto [args, status] : cases) {
+    Result r = T65(args);
+    EXPECT_EQ(r.status, status) << args << "\n" << r.err;
+    if (status == 2) {
+      EXPECT_NE(r.err.find("usage:"), std::string::npos) << args;
+    } else {
+      EXPECT_NE(r.out.find("usage:"), std::string::npos) << args;
+    }
+  }
+}
+
+TEST_F(ToolTest, ShowDefaultNeedsNoSetup) {
+  Result r = T65("devmode show --default");
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (const char* text : {"dmPaperSize                       257", "dmFormName                        \"CR-80\"",
+                           "DEVICE.Ribbon                     0  (YMCKO - Full Color/Resin Black/Overlay)",
+                           "IMAGE.YellowBalance               255 (ribbon default: 32)",
+                           "[x] bit 4       solid black text printed with resin (K)", "MAGENCODE.Track1",
+                           "OVERLAY.Front.Areas[1]            unused"})
+    EXPECT_NE(r.out.find(text), std::string::npos) << text;
+}
+
+TEST_F(ToolTest, PrinterAndDevmodeVerbsAgainstASpooler) {
+  StartSpooler();
+  ASSERT_EQ(T65("printer add 'Desk Printer' --port FILE:").status, 0);
+  Result list = T65("printer list");
+  ASSERT_EQ(list.status, 0) << list.err;
+  EXPECT_NE(list.out.find("Desk Printer\tport FILE:\tdriver T65 Card Printer"), std::string::npos) << list.out;
+  EXPECT_EQ(T65("printer add 'Desk Printer'").status, 1);  // exists already
+
+  const std::string defaults = (fs::path(dir_) / "default.bin").string();
+  Result def = T65("devmode default --printer 'Desk Printer' -o '" + defaults + "'");
+  ASSERT_EQ(def.status, 0) << def.err;
+  std::string bytes = Slurp(defaults);
+  ASSERT_EQ(bytes.size(), t65::settings::kRecordSize);
+
+  t65::settings::SettingsRecord record;
+  std::memcpy(&record, bytes.data(), sizeof record);
+  record.dm.dmCopies = 9;
+  record.dm.dmDefaultSource = 257;  // not a bin of this printer
+  const std::string in = File("in.bin", std::string(reinterpret_cast<char*>(&record), sizeof record));
+  const std::string merged = (fs::path(dir_) / "merged.bin").string();
+  Result merge = T65("devmode merge '" + in + "' --printer 'Desk Printer' -o '" + merged + "'");
+  ASSERT_EQ(merge.status, 0) << merge.err;
+  Result show = T65("devmode show '" + merged + "'");
+  ASSERT_EQ(show.status, 0) << show.err;
+  EXPECT_NE(show.out.find("dmCopies                          9"), std::string::npos);
+  EXPECT_NE(show.out.find("dmDefaultSource                   256  (Card Hopper)"), std::string::npos);
+  Result stored = T65("devmode show --default --printer 'Desk Printer'");
+  EXPECT_EQ(stored.status, 0) << stored.err;
+  EXPECT_EQ(T65("devmode default --printer 'No Such' -o '" + merged + "'").status, 1);
+  EXPECT_EQ(T65("devmode merge '" + File("short.bin", "abc") + "' --printer 'Desk Printer' -o '" + merged + "'").status,
+            2);
+}
+
+}  // namespace
