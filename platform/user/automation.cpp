@@ -70,7 +70,10 @@ LPARAM Point(LONG x, LONG y) { return MAKELONG(x, y); }
 
 }  // namespace
 
+void StartAutomationServer();
+
 void NoteWindowShown(HWND hwnd) {
+  StartAutomationServer();
   automation::LogEntry entry;
   entry.window = automation::Inspect(hwnd);
   Append(std::move(entry));

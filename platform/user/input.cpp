@@ -1,5 +1,7 @@
 // Focus, activation, mouse capture and the cursor clip rectangle. Focus and
 // capture belong to the calling thread's input state.
+#include <iterator>
+
 #include "internal.h"
 
 using namespace t65::user;
@@ -10,6 +12,11 @@ std::mutex g_cursorLock;
 bool g_clipped = false;
 RECT g_clip{};
 POINT g_cursor{0, 0};
+HCURSOR g_current = nullptr;
+
+const WORD kSystemCursors[] = {32512, 32513, 32514, 32515, 32642, 32643, 32644, 32645, 32646, 32648, 32649};
+// One distinct object per system cursor stands for its handle.
+int g_cursorObjects[std::size(kSystemCursors)];
 
 }  // namespace
 
@@ -87,6 +94,28 @@ BOOL ReleaseCapture() {
 HWND GetCapture() {
   HWND c = CurrentQueue()->capture;
   return IsWindow(c) ? c : nullptr;
+}
+
+HCURSOR LoadCursorW(HINSTANCE hInstance, LPCWSTR lpCursorName) {
+  if (!hInstance && IS_INTRESOURCE(lpCursorName)) {
+    auto id = static_cast<WORD>(reinterpret_cast<ULONG_PTR>(lpCursorName));
+    for (size_t i = 0; i < std::size(kSystemCursors); ++i)
+      if (kSystemCursors[i] == id) return reinterpret_cast<HCURSOR>(&g_cursorObjects[i]);
+  }
+  SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+  return nullptr;
+}
+
+HCURSOR SetCursor(HCURSOR hCursor) {
+  std::lock_guard guard(g_cursorLock);
+  HCURSOR old = g_current;
+  g_current = hCursor;
+  return old;
+}
+
+HCURSOR GetCursor() {
+  std::lock_guard guard(g_cursorLock);
+  return g_current;
 }
 
 BOOL ClipCursor(const RECT* lpRect) {

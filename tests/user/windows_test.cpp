@@ -253,6 +253,15 @@ TEST_F(WindowsTest, CaptureAndCursorClip) {
   ClipCursor(nullptr);
   GetClipCursor(&got);
   EXPECT_EQ(got.right, GetSystemMetrics(SM_CXSCREEN));
+
+  HCURSOR sizing = LoadCursorW(nullptr, IDC_SIZENWSE), arrow = LoadCursorW(nullptr, IDC_ARROW);
+  ASSERT_NE(sizing, nullptr);
+  EXPECT_NE(sizing, arrow);
+  EXPECT_EQ(LoadCursorW(nullptr, IDC_SIZENWSE), sizing);
+  SetCursor(arrow);
+  EXPECT_EQ(SetCursor(sizing), arrow);
+  EXPECT_EQ(GetCursor(), sizing);
+  EXPECT_EQ(LoadCursorW(nullptr, MAKEINTRESOURCEW(1)), nullptr);
 }
 
 }  // namespace

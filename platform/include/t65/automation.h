@@ -78,4 +78,24 @@ void WaitForMessageBoxClicks();
 // Restores the default answerer.
 void AnswerMessageBoxesWithDefault();
 
+// ---- Other processes ---------------------------------------------------------
+// A process answers automation requests once it shows a window, on the Unix
+// socket "windows/<pid>.sock" of the per-user state directory; only processes
+// of the same user are served. A request is one line of tab-separated fields:
+//   windows                         -> hwnd, caption, 1 if a message box
+//   inspect <hwnd>                  -> id, class, text, visible, enabled, check
+//   wait <caption> <ms>             -> hwnd
+//   click|focus|text|check <hwnd> <id>
+//   type|choose <hwnd> <id> <text>
+//   spin <hwnd> <id> <steps>   slide <hwnd> <id> <code> <pos>
+//   cell <hwnd> <id> <item> <sub>   close <hwnd>   log
+// The answer is "ok" or "error <reason>", result lines, then a line ".".
+// Tabs, line ends and backslashes inside fields are written \t, \n, \\.
+std::string SocketPath(DWORD processId);
+// Processes with a live automation socket.
+std::vector<DWORD> Processes();
+// Sends one request; false when the process cannot be reached or refused it.
+bool Request(DWORD processId, const std::vector<std::string>& fields, std::vector<std::vector<std::string>>* rows,
+             std::string* error = nullptr);
+
 }  // namespace t65::automation

@@ -1,0 +1,113 @@
+// The dialog of another process, driven through its automation socket.
+#include <gtest/gtest.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "t65/automation.h"
+#include "test_dialog.h"
+
+extern char** environ;
+
+namespace {
+
+namespace ui = t65::automation;
+using Rows = std::vector<std::vector<std::string>>;
+
+struct Child {
+  pid_t pid = -1;
+  int out = -1;
+  std::string Output() {
+    std::string s;
+    char buf[256];
+    ssize_t n;
+    while ((n = read(out, buf, sizeof buf)) > 0) s.append(buf, static_cast<size_t>(n));
+    return s;
+  }
+  int Wait() {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    pid = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  ~Child() {
+    if (pid > 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+    if (out >= 0) close(out);
+  }
+};
+
+Child Start(const char* caption) {
+  int fds[2];
+  Child c;
+  if (pipe(fds) != 0) return c;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+  posix_spawn_file_actions_addclose(&actions, fds[0]);
+  char* argv[] = {const_cast<char*>(USER_DIALOG_PROCESS), const_cast<char*>(caption), nullptr};
+  if (posix_spawn(&c.pid, USER_DIALOG_PROCESS, &actions, nullptr, argv, environ) != 0) c.pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  close(fds[1]);
+  c.out = fds[0];
+  return c;
+}
+
+// The child's dialog, once its socket answers.
+std::string WaitForDialog(pid_t pid, const char* caption) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (std::chrono::steady_clock::now() < deadline) {
+    Rows rows;
+    if (ui::Request(static_cast<DWORD>(pid), {"wait", caption, "1000"}, &rows) && rows.size() == 1) return rows[0][0];
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return {};
+}
+
+TEST(RemoteAutomation, UserFillsInTheDialogOfAnotherProcess) {
+  Child child = Start("Remote card");
+  ASSERT_GT(child.pid, 0);
+  auto pid = static_cast<DWORD>(child.pid);
+  std::string dlg = WaitForDialog(child.pid, "Remote card");
+  ASSERT_FALSE(dlg.empty());
+
+  Rows rows;
+  ASSERT_TRUE(ui::Request(pid, {"windows"}, &rows));
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0], (std::vector<std::string>{dlg, "Remote card", "0"}));
+  rows.clear();
+  ASSERT_TRUE(ui::Request(pid, {"inspect", dlg}, &rows));
+  EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [](auto& r) { return r[0] == "110" && r[2] == "fixed"; }));
+
+  auto act = [&](std::vector<std::string> fields) {
+    std::string error;
+    bool ok = ui::Request(pid, fields, nullptr, &error);
+    EXPECT_TRUE(ok) << fields[0] << ": " << error;
+  };
+  act({"type", dlg, std::to_string(test::kName), "C:\\cards\\front"});
+  act({"choose", dlg, std::to_string(test::kList), "Custom 1"});
+  act({"click", dlg, std::to_string(test::kCheck)});
+  rows.clear();
+  ASSERT_TRUE(ui::Request(pid, {"text", dlg, std::to_string(test::kName)}, &rows));
+  EXPECT_EQ(rows, (Rows{{"C:\\cards\\front"}}));  // backslashes survive the escaping
+
+  std::string error;
+  EXPECT_FALSE(ui::Request(pid, {"type", dlg, "110", "x"}, nullptr, &error));
+  EXPECT_EQ(error, "the control cannot be used");  // read-only
+  EXPECT_FALSE(ui::Request(pid, {"click", "123", "1"}, nullptr, &error));
+  EXPECT_EQ(error, "no such window");
+  EXPECT_FALSE(ui::Request(pid, {"explode"}, nullptr, &error));
+
+  act({"click", dlg, "1"});
+  EXPECT_EQ(child.Wait(), IDOK);
+  EXPECT_EQ(child.Output(), "C:\\cards\\front|Custom 1|1\n");
+  EXPECT_FALSE(ui::Request(pid, {"windows"}, nullptr));
+}
+
+}  // namespace
