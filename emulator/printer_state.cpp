@@ -52,9 +52,9 @@ std::string ApplyStateItem(PrinterState& st, const std::string& item) {
         st.cardCount = static_cast<unsigned>(v);
         return {};
     }
-    if (key == "mag-module" || key == "flipper-module") {
+    if (key == "mag-module" || key == "flipper-module" || key == "deaf") {
         if (value != "0" && value != "1") return key + " must be 0 or 1";
-        (key == "mag-module" ? st.magModule : st.flipperModule) = value == "1";
+        (key == "deaf" ? st.deaf : key == "mag-module" ? st.magModule : st.flipperModule) = value == "1";
         return {};
     }
     if (key == "lcd") {

@@ -24,6 +24,7 @@ struct Supply {
 
 struct PrinterState {
     // Status answer fields.
+    bool deaf = false;  // takes everything, answers nothing
     int busy = 0;
     int error = 0;   // printer error number, 0 for none
     int status = 0;
@@ -45,7 +46,7 @@ struct PrinterState {
     std::array<int, kFlipperSettings> flipperDefaults{};
 };
 
-// Applies one KEY=VALUE item (keys: busy, error, status, print, secure, count,
+// Applies one KEY=VALUE item (keys: deaf (0 or 1), busy, error, status, print, secure, count,
 // mag-module, flipper-module, lcd (lines separated by '|'), firmware, serial,
 // ribbon.part, ribbon.oem, ribbon.grade, ribbon.type, ribbon.material,
 // ribbon.percent, mag1..mag3, setting.N, default.N, flipper.N,

@@ -198,7 +198,9 @@ std::size_t Session::Control(std::size_t pos, std::string& out) {
     const std::string line(begin, lf);
     const std::size_t used = static_cast<std::size_t>(lf - in_.begin()) + 1 - pos;
     if (line == "deviceid") {
-        const std::string id = DeviceId(printer_.State());
+        const PrinterState st = printer_.State();
+        if (st.deaf) return used;
+        const std::string id = DeviceId(st);
         const std::size_t n = id.size() + 2;
         out += static_cast<char>(n >> 8);
         out += static_cast<char>(n & 0xFF);
@@ -215,6 +217,7 @@ std::size_t Session::Control(std::size_t pos, std::string& out) {
 
 std::string Session::Answer(std::size_t pos, std::uint8_t query) {
     const PrinterState st = printer_.State();
+    if (st.deaf) return {};
     char buf[128];
     switch (query) {
     case 'r':

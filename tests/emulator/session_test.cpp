@@ -184,6 +184,10 @@ TEST(Session, ControlLines) {
     EXPECT_NE(id.find(";SN:A123;"), std::string::npos) << id;
     EXPECT_EQ(Send(s, Bytes{0x1B, '#'} + Str("set error=92\n")), "OK\n");
     EXPECT_EQ(printer.State().error, 92);
+    EXPECT_EQ(Send(s, Bytes{0x1B, '#'} + Str("set deaf=1\n")), "OK\n");
+    EXPECT_EQ(Send(s, Cmd("Nr") + Bytes{0x1B, '#'} + Str("deviceid\n")), "");
+    EXPECT_EQ(Send(s, Bytes{0x1B, '#'} + Str("set deaf=0\n")), "OK\n");
+    EXPECT_EQ(Send(s, Cmd("Nr")), "ERR:0,92,0,0,0,0,");
     EXPECT_EQ(Send(s, Bytes{0x1B, '#'} + Str("set nothing=1\n")), "ERROR unknown state key nothing\n");
     EXPECT_EQ(Send(s, Bytes{0x1B, '#'} + Str("reboot\n")), "ERROR unknown control reboot\n");
 }
