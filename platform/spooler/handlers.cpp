@@ -5,19 +5,14 @@
 
 #include "service.h"
 #include "win/devmode.h"
+#include "win/kernel.h"
 #include "win/winspool.h"
 
 namespace t65::spooler {
 
 namespace {
 
-constexpr size_t kMaxName = 1024;     // printer, driver, port and value names
-constexpr size_t kMaxText = 32767;    // paths, comments and other texts
 constexpr DWORD kDevModeMinSize = offsetof(DEVMODEW, dmFields) + sizeof(DWORD);
-
-bool ValidText(const OptString& s, size_t maxUnits) {
-  return !s || (s->size() <= maxUnits && s->find(u'\0') == std::u16string::npos);
-}
 
 bool ValidName(const OptString& s) { return s && ValidText(s, kMaxName); }
 
@@ -43,15 +38,18 @@ DWORD CheckPrinterRecord(const PrinterRecord& p) {
   return ValidDevMode(p.devMode) ? ERROR_SUCCESS : ERROR_INVALID_PARAMETER;
 }
 
-Session::Printer* FindHandle(Session& s, uint32_t handle) {
-  auto it = s.handles.find(handle);
-  return it == s.handles.end() ? nullptr : &it->second;
-}
-
 uint32_t AddHandle(Session& s, PrinterId id, bool admin) {
   uint32_t h = s.nextHandle++;
   s.handles[h] = {id, admin};
   return h;
+}
+
+// Value names that make the printer do something rather than answer.
+bool IsCommandValue(const std::u16string& name) {
+  std::u16string base = name.substr(0, name.find(u'/'));
+  for (const char16_t* command : {u"CancelPrint", u"MoveTo", u"SimulateButtonPress", u"UtilityCommand"})
+    if (lstrcmpiW(base.c_str(), command) == 0) return true;
+  return false;
 }
 
 }  // namespace
@@ -72,6 +70,14 @@ std::vector<BYTE> Service::Dispatch(Session& session, const std::vector<BYTE>& r
       {wire::Request::GetPrinterData, &Service::OnGetPrinterData},
       {wire::Request::SetPrinterData, &Service::OnSetPrinterData},
       {wire::Request::DeletePrinterData, &Service::OnDeletePrinterData},
+      {wire::Request::StartDocPrinter, &Service::OnStartDocPrinter},
+      {wire::Request::StartPagePrinter, &Service::OnStartPagePrinter},
+      {wire::Request::EndPagePrinter, &Service::OnEndPagePrinter},
+      {wire::Request::WritePrinter, &Service::OnWritePrinter},
+      {wire::Request::EndDocPrinter, &Service::OnEndDocPrinter},
+      {wire::Request::AbortPrinter, &Service::OnAbortPrinter},
+      {wire::Request::EnumJobs, &Service::OnEnumJobs},
+      {wire::Request::SetJob, &Service::OnSetJob},
   };
   try {
     wire::Reader in(request);
@@ -105,7 +111,14 @@ DWORD Service::OnOpenPrinter(Session& s, wire::Reader& in, wire::Writer& out) {
 DWORD Service::OnClosePrinter(Session& s, wire::Reader& in, wire::Writer&) {
   uint32_t handle = in.U32();
   if (!in.Done()) return ERROR_INVALID_DATA;
-  return s.handles.erase(handle) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
+  auto* printer = FindHandle(s, handle);
+  if (!printer) return ERROR_INVALID_HANDLE;
+  // Closing ends an open document, which then prints.
+  DWORD job = printer->job;
+  PrinterId id = printer->id;
+  s.handles.erase(handle);
+  if (job && jobs_.Finish(job) == ERROR_SUCCESS) EnsureDespooler(id);
+  return ERROR_SUCCESS;
 }
 
 DWORD Service::OnAddPrinterDriver(Session& s, wire::Reader& in, wire::Writer&) {
@@ -162,7 +175,20 @@ DWORD Service::OnDeletePrinter(Session& s, wire::Reader& in, wire::Writer&) {
   auto* printer = FindHandle(s, handle);
   if (!printer) return ERROR_INVALID_HANDLE;
   if (!printer->admin) return ERROR_ACCESS_DENIED;
-  return store_->DeletePrinter(printer->id);
+  PrinterRecord p;
+  DWORD error = store_->GetPrinter(printer->id, p);
+  if (error == ERROR_SUCCESS) error = store_->DeletePrinter(printer->id);
+  if (error != ERROR_SUCCESS) return error;
+  jobs_.ForgetPrinter(printer->id);
+  StopDespooler(printer->id);
+  // The port closes unless another printer prints on it.
+  std::vector<PrinterRecord> others;
+  if (p.portName && store_->ListPrinters(others) == ERROR_SUCCESS &&
+      std::none_of(others.begin(), others.end(), [&](const PrinterRecord& o) {
+        return o.portName && lstrcmpiW(o.portName->c_str(), p.portName->c_str()) == 0;
+      }))
+    ports_.Forget(*p.portName);
+  return ERROR_SUCCESS;
 }
 
 DWORD Service::OnGetPrinter(Session& s, wire::Reader& in, wire::Writer& out) {
@@ -174,6 +200,8 @@ DWORD Service::OnGetPrinter(Session& s, wire::Reader& in, wire::Writer& out) {
   if (level != 2 && level != 5) return ERROR_INVALID_LEVEL;
   PrinterRecord p;
   DWORD error = store_->GetPrinter(printer->id, p);
+  std::vector<DWORD> positions;
+  p.jobs = static_cast<DWORD>(jobs_.List(printer->id, 0, ~DWORD{0}, positions).size());
   if (error == ERROR_SUCCESS) Write(out, p);
   return error;
 }
@@ -256,17 +284,32 @@ DWORD Service::OnGetPrinterData(Session& s, wire::Reader& in, wire::Writer& out)
   DWORD type = REG_NONE;
   std::vector<BYTE> value;
   DWORD error = store_->GetData(printer->id, *name, type, value);
-  if (error == ERROR_FILE_NOT_FOUND && options_.queryPort) {
+  if (error == ERROR_FILE_NOT_FOUND) {
     // Asked of the port with the whole answer, so that a reader's size probe
-    // and its second read cost one printer exchange; kept for later reads.
+    // and its second read cost one printer exchange; kept for later reads,
+    // except commands, which must reach the printer every time.
     PrinterRecord p;
     error = store_->GetPrinter(printer->id, p);
-    if (error == ERROR_SUCCESS) error = options_.queryPort(*p.name, p.portName.value_or(u""), *name, value);
+    if (error == ERROR_SUCCESS) error = AskPort(p, *name, value);
     type = REG_BINARY;
-    if (error == ERROR_SUCCESS) error = store_->SetData(printer->id, *name, type, value);
+    if (error == ERROR_SUCCESS && !IsCommandValue(*name)) error = store_->SetData(printer->id, *name, type, value);
   }
   if (error == ERROR_SUCCESS) out.U32(type).Bytes(value);
   return error;
+}
+
+DWORD Service::AskPort(const PrinterRecord& p, const std::u16string& valueName, std::vector<BYTE>& value) {
+  if (options_.queryPort) return options_.queryPort(*p.name, p.portName.value_or(u""), valueName, value);
+  // Only a language monitor knows named values.
+  DriverRecord d;
+  if (!p.driverName || store_->GetDriver(*p.driverName, d) != ERROR_SUCCESS || !d.monitorName ||
+      d.monitorName->empty())
+    return ERROR_FILE_NOT_FOUND;
+  std::shared_ptr<Port> port;
+  DWORD error = ports_.Get(p, d, port);
+  // On this thread and with no lock held: the monitor calls back into the
+  // service while it answers.
+  return error == ERROR_SUCCESS ? port->Query(valueName, value) : error;
 }
 
 DWORD Service::OnSetPrinterData(Session& s, wire::Reader& in, wire::Writer&) {

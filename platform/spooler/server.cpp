@@ -13,7 +13,9 @@
 #include <cstring>
 #include <filesystem>
 
+#include "despooler.h"
 #include "service.h"
+#include "t65/platform.h"
 
 namespace t65::spooler {
 
@@ -21,6 +23,16 @@ namespace {
 
 // Owner and group may connect; the access checks decide what they may do.
 constexpr mode_t kSocketMode = 0660;
+// Beside the store in the state directory: the channels that port names
+// name, and the jobs' bytes.
+constexpr const char* kPortDirectory = "ports";
+constexpr const char* kSpoolDirectory = "spool";
+
+std::string HostName() {
+  char name[256] = {};
+  if (::gethostname(name, sizeof name - 1) != 0 || !*name) return "localhost";
+  return name;
+}
 
 int Listen(const std::string& path, std::string& error) {
   sockaddr_un addr{};
@@ -82,7 +94,8 @@ ServicePtr StartService(const std::string& stateDir, ServiceOptions options, std
       return nullptr;
     }
     std::vector<uid_t> admins = options.admins ? *options.admins : std::vector<uid_t>{0, dirStat.st_uid};
-    return ServicePtr(new Service(std::move(options), std::move(store), std::move(admins), lockFd, listenFd));
+    return ServicePtr(
+        new Service(stateDir, std::move(options), std::move(store), std::move(admins), lockFd, listenFd));
   } catch (const std::exception& e) {
     error = e.what();
     return nullptr;
@@ -91,11 +104,14 @@ ServicePtr StartService(const std::string& stateDir, ServiceOptions options, std
 
 void ServiceDeleter::operator()(Service* service) const { delete service; }
 
-Service::Service(ServiceOptions options, std::unique_ptr<Store> store, std::vector<uid_t> admins, int lockFd,
-                 int listenFd)
+Service::Service(const std::string& stateDir, ServiceOptions options, std::unique_ptr<Store> store,
+                 std::vector<uid_t> admins, int lockFd, int listenFd)
     : options_(std::move(options)), store_(std::move(store)), admins_(std::move(admins)), lockFd_(lockFd),
-      listenFd_(listenFd) {
+      listenFd_(listenFd), machineName_(FromUtf8(HostName())), ports_(stateDir + "/" + kPortDirectory),
+      jobs_(*store_, stateDir + "/" + kSpoolDirectory) {
   if (::pipe2(wakeFds_, O_CLOEXEC) != 0) wakeFds_[0] = wakeFds_[1] = -1;
+  // Jobs accepted before a restart print again.
+  for (PrinterId printer : jobs_.Load()) EnsureDespooler(printer);
   acceptThread_ = std::thread([this] { AcceptLoop(); });
 }
 
@@ -107,6 +123,8 @@ Service::~Service() {
 
 void Service::Stop() {
   if (stopping_.exchange(true)) return;
+  // While connections are still served: monitors call back as jobs end.
+  StopDespoolers();
   if (wakeFds_[1] >= 0) {
     char c = 0;
     while (::write(wakeFds_[1], &c, 1) < 0 && errno == EINTR) {
@@ -114,6 +132,36 @@ void Service::Stop() {
   }
   if (acceptThread_.joinable()) acceptThread_.join();
   ReapConnections(true);
+  ports_.CloseAll();
+}
+
+void Service::EnsureDespooler(PrinterId printer) {
+  std::lock_guard guard(despoolersLock_);
+  if (despoolersStopped_ || despoolers_.count(printer)) return;
+  despoolers_[printer] = std::make_unique<Despooler>(printer, *store_, jobs_, ports_, options_);
+}
+
+void Service::StopDespooler(PrinterId printer) {
+  std::unique_ptr<Despooler> despooler;
+  {
+    std::lock_guard guard(despoolersLock_);
+    auto it = despoolers_.find(printer);
+    if (it == despoolers_.end()) return;
+    despooler = std::move(it->second);
+    despoolers_.erase(it);
+  }
+  despooler.reset();  // waits for the thread, with no lock held
+}
+
+void Service::StopDespoolers() {
+  std::map<PrinterId, std::unique_ptr<Despooler>> all;
+  {
+    std::lock_guard guard(despoolersLock_);
+    despoolersStopped_ = true;
+    all.swap(despoolers_);
+  }
+  for (auto& [printer, despooler] : all) despooler->RequestStop();
+  all.clear();
 }
 
 bool Service::IsAdmin(uid_t uid) const { return std::find(admins_.begin(), admins_.end(), uid) != admins_.end(); }
@@ -176,6 +224,7 @@ void Service::Serve(Connection& connection) {
   } catch (...) {
     // No memory for a request: this connection ends, the service goes on.
   }
+  EndSession(session);
   // The peer sees the end now; the descriptor is closed when the thread is
   // joined, so that no other connection can reuse its number meanwhile.
   ::shutdown(connection.fd, SHUT_RDWR);

@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "jobs.h"
+#include "ports.h"
 #include "store.h"
 #include "t65/spooler.h"
 
@@ -21,16 +23,31 @@ struct Session {
   bool admin = false;
   struct Printer {
     PrinterId id;
-    bool admin;  // opened with PRINTER_ACCESS_ADMINISTER
+    bool admin;     // opened with PRINTER_ACCESS_ADMINISTER
+    DWORD job = 0;  // the document open on the handle
   };
   std::map<uint32_t, Printer> handles;
   uint32_t nextHandle = 1;
 };
 
+constexpr size_t kMaxName = 1024;   // printer, driver, port and value names
+constexpr size_t kMaxText = 32767;  // paths, comments and other texts
+
+inline bool ValidText(const OptString& s, size_t maxUnits) {
+  return !s || (s->size() <= maxUnits && s->find(u'\0') == std::u16string::npos);
+}
+
+inline Session::Printer* FindHandle(Session& s, uint32_t handle) {
+  auto it = s.handles.find(handle);
+  return it == s.handles.end() ? nullptr : &it->second;
+}
+
+class Despooler;
+
 class Service {
  public:
-  Service(ServiceOptions options, std::unique_ptr<Store> store, std::vector<uid_t> admins, int lockFd,
-          int listenFd);
+  Service(const std::string& stateDir, ServiceOptions options, std::unique_ptr<Store> store,
+          std::vector<uid_t> admins, int lockFd, int listenFd);
   ~Service();
   void Stop();
 
@@ -47,6 +64,15 @@ class Service {
   void AcceptLoop();
   void Serve(Connection& connection);
   void ReapConnections(bool all);
+  // Documents left open by a connection that ended are dropped.
+  void EndSession(Session& session);
+
+  // One job thread per printer, started when the printer first has a job.
+  void EnsureDespooler(PrinterId printer);
+  void StopDespooler(PrinterId printer);
+  void StopDespoolers();
+  // A printer-data value the store does not have, asked of the printer's port.
+  DWORD AskPort(const PrinterRecord& printer, const std::u16string& valueName, std::vector<BYTE>& value);
 
   DWORD OnOpenPrinter(Session& s, wire::Reader& in, wire::Writer& out);
   DWORD OnClosePrinter(Session& s, wire::Reader& in, wire::Writer& out);
@@ -61,6 +87,14 @@ class Service {
   DWORD OnGetPrinterData(Session& s, wire::Reader& in, wire::Writer& out);
   DWORD OnSetPrinterData(Session& s, wire::Reader& in, wire::Writer& out);
   DWORD OnDeletePrinterData(Session& s, wire::Reader& in, wire::Writer& out);
+  DWORD OnStartDocPrinter(Session& s, wire::Reader& in, wire::Writer& out);
+  DWORD OnStartPagePrinter(Session& s, wire::Reader& in, wire::Writer& out);
+  DWORD OnEndPagePrinter(Session& s, wire::Reader& in, wire::Writer& out);
+  DWORD OnWritePrinter(Session& s, wire::Reader& in, wire::Writer& out);
+  DWORD OnEndDocPrinter(Session& s, wire::Reader& in, wire::Writer& out);
+  DWORD OnAbortPrinter(Session& s, wire::Reader& in, wire::Writer& out);
+  DWORD OnEnumJobs(Session& s, wire::Reader& in, wire::Writer& out);
+  DWORD OnSetJob(Session& s, wire::Reader& in, wire::Writer& out);
 
   ServiceOptions options_;
   std::unique_ptr<Store> store_;
@@ -72,6 +106,12 @@ class Service {
   std::thread acceptThread_;
   std::mutex connectionsLock_;
   std::vector<std::unique_ptr<Connection>> connections_;
+  std::u16string machineName_;  // reported as every job's machine
+  Ports ports_;
+  JobQueue jobs_;
+  std::mutex despoolersLock_;
+  bool despoolersStopped_ = false;
+  std::map<PrinterId, std::unique_ptr<Despooler>> despoolers_;
 };
 
 // Loads the driver's configuration library and lets it set the new printer

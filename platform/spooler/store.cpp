@@ -9,7 +9,7 @@ namespace t65::spooler {
 
 namespace {
 
-constexpr int kSchemaVersion = 1;
+constexpr int kSchemaVersion = 2;
 
 const char* const kSchema = R"sql(
 CREATE TABLE IF NOT EXISTS drivers(
@@ -30,6 +30,10 @@ CREATE TABLE IF NOT EXISTS forms(
   position INTEGER PRIMARY KEY, flags INTEGER NOT NULL, name BLOB NOT NULL, width INTEGER NOT NULL,
   length INTEGER NOT NULL, left INTEGER NOT NULL, top INTEGER NOT NULL, right INTEGER NOT NULL,
   bottom INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS jobs(
+  id INTEGER PRIMARY KEY AUTOINCREMENT, printer INTEGER NOT NULL REFERENCES printers(id) ON DELETE CASCADE,
+  document BLOB, output_file BLOB, datatype BLOB, user_name BLOB, machine_name BLOB, uid INTEGER NOT NULL,
+  submitted INTEGER NOT NULL, status INTEGER NOT NULL, size INTEGER NOT NULL);
 )sql";
 
 const char* const kPrinterColumns =
@@ -387,6 +391,64 @@ DWORD Store::DeleteData(PrinterId id, const std::u16string& name) {
   if (q.Step() != SQLITE_DONE) return ERROR_GEN_FAILURE;
   if (sqlite3_changes(db_) == 0) return ERROR_FILE_NOT_FOUND;
   return tx.Commit();
+}
+
+DWORD Store::AddJob(JobRow& job) {
+  std::lock_guard<std::mutex> guard(lock_);
+  Transaction tx(*this);
+  if (!tx.Open()) return ERROR_GEN_FAILURE;
+  if (!PrinterExists(job.printer)) return ERROR_INVALID_HANDLE;
+  Statement q(db_,
+              "INSERT INTO jobs(printer, document, output_file, datatype, user_name, machine_name, uid, submitted, "
+              "status, size) VALUES(?,?,?,?,?,?,?,?,?,?)");
+  q.Int(job.printer).Str(job.document).Str(job.outputFile).Str(job.datatype).Str(job.userName).Str(job.machineName);
+  q.Int(job.uid).Int(job.submitted).Int(job.status).Int(static_cast<int64_t>(job.size));
+  if (q.Step() != SQLITE_DONE) return ERROR_GEN_FAILURE;
+  int64_t id = sqlite3_last_insert_rowid(db_);
+  // Job ids are DWORDs and 0 means failure to callers.
+  if (id <= 0 || id > 0xFFFFFFFFll) return ERROR_GEN_FAILURE;
+  job.id = static_cast<DWORD>(id);
+  return tx.Commit();
+}
+
+DWORD Store::UpdateJob(DWORD id, DWORD status, uint64_t size) {
+  std::lock_guard<std::mutex> guard(lock_);
+  Transaction tx(*this);
+  Statement q(db_, "UPDATE jobs SET status=?, size=? WHERE id=?");
+  q.Int(status).Int(static_cast<int64_t>(size)).Int(id);
+  if (!tx.Open() || q.Step() != SQLITE_DONE) return ERROR_GEN_FAILURE;
+  if (sqlite3_changes(db_) == 0) return ERROR_INVALID_PARAMETER;
+  return tx.Commit();
+}
+
+DWORD Store::DeleteJob(DWORD id) {
+  std::lock_guard<std::mutex> guard(lock_);
+  Transaction tx(*this);
+  Statement q(db_, "DELETE FROM jobs WHERE id=?");
+  q.Int(id);
+  if (!tx.Open() || q.Step() != SQLITE_DONE) return ERROR_GEN_FAILURE;
+  return tx.Commit();
+}
+
+DWORD Store::ListJobs(std::vector<JobRow>& jobs) {
+  std::lock_guard<std::mutex> guard(lock_);
+  Statement q(db_,
+              "SELECT id, printer, document, output_file, datatype, user_name, machine_name, uid, submitted, status, "
+              "size FROM jobs ORDER BY id");
+  jobs.clear();
+  int rc;
+  while ((rc = q.Step()) == SQLITE_ROW) {
+    JobRow j;
+    j.id = static_cast<DWORD>(q.ColInt());
+    j.printer = q.ColInt();
+    for (OptString* s : {&j.document, &j.outputFile, &j.datatype, &j.userName, &j.machineName}) *s = q.ColStr();
+    j.uid = q.ColInt();
+    j.submitted = q.ColInt();
+    j.status = static_cast<DWORD>(q.ColInt());
+    j.size = static_cast<uint64_t>(q.ColInt());
+    jobs.push_back(std::move(j));
+  }
+  return rc == SQLITE_DONE ? ERROR_SUCCESS : ERROR_GEN_FAILURE;
 }
 
 DWORD Store::Forms(std::vector<FormRecord>& forms) {

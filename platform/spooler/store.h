@@ -15,6 +15,17 @@ namespace t65::spooler {
 
 using PrinterId = int64_t;
 
+// A job as the store keeps it; its bytes are in the spool file named by id.
+struct JobRow {
+  DWORD id = 0;
+  PrinterId printer = 0;
+  OptString document, outputFile, datatype, userName, machineName;
+  int64_t uid = -1;
+  int64_t submitted = 0;  // seconds since 1970, UTC
+  DWORD status = 0;       // the JOB_STATUS_* bits that outlive the service
+  uint64_t size = 0;
+};
+
 class Store {
  public:
   // Opens or creates the store file; nullptr and a message on failure.
@@ -43,6 +54,13 @@ class Store {
   DWORD GetData(PrinterId id, const std::u16string& name, DWORD& type, std::vector<BYTE>& value);
   DWORD SetData(PrinterId id, const std::u16string& name, DWORD type, const std::vector<BYTE>& value);
   DWORD DeleteData(PrinterId id, const std::u16string& name);
+
+  // Jobs, in the order they were started. Ids are never reused. Deleting a
+  // printer deletes its jobs.
+  DWORD AddJob(JobRow& job);  // sets job.id
+  DWORD UpdateJob(DWORD id, DWORD status, uint64_t size);
+  DWORD DeleteJob(DWORD id);
+  DWORD ListJobs(std::vector<JobRow>& jobs);
 
   // In their fixed order: position + 1 is the paper size number.
   DWORD Forms(std::vector<FormRecord>& forms);

@@ -26,6 +26,14 @@ const HMODULE gModule = t65::RegisterPlatformModule(
                          {"GetPrinterDataW", Proc(&GetPrinterDataW)},
                          {"SetPrinterDataW", Proc(&SetPrinterDataW)},
                          {"DeletePrinterDataW", Proc(&DeletePrinterDataW)},
+                         {"StartDocPrinterW", Proc(&StartDocPrinterW)},
+                         {"StartPagePrinter", Proc(&StartPagePrinter)},
+                         {"EndPagePrinter", Proc(&EndPagePrinter)},
+                         {"WritePrinter", Proc(&WritePrinter)},
+                         {"EndDocPrinter", Proc(&EndDocPrinter)},
+                         {"AbortPrinter", Proc(&AbortPrinter)},
+                         {"EnumJobsW", Proc(&EnumJobsW)},
+                         {"SetJobW", Proc(&SetJobW)},
                      });
 
 }  // namespace

@@ -51,4 +51,24 @@ FormRecord ReadForm(wire::Reader& in) {
   return r;
 }
 
+void Write(wire::Writer& w, const JobRecord& r) {
+  w.U32(r.id);
+  for (const OptString* s : {&r.printerName, &r.machineName, &r.userName, &r.document, &r.datatype}) w.Str(*s);
+  w.U32(r.status).U32(r.position).U32(r.size);
+  w.U32(static_cast<uint32_t>(r.submitted)).U32(static_cast<uint32_t>(static_cast<uint64_t>(r.submitted) >> 32));
+}
+
+JobRecord ReadJob(wire::Reader& in) {
+  JobRecord r;
+  r.id = in.U32();
+  for (OptString* s : {&r.printerName, &r.machineName, &r.userName, &r.document, &r.datatype}) *s = in.Str();
+  r.status = in.U32();
+  r.position = in.U32();
+  r.size = in.U32();
+  uint64_t low = in.U32();
+  uint64_t high = in.U32();
+  r.submitted = static_cast<int64_t>(low | high << 32);
+  return r;
+}
+
 }  // namespace t65::spooler

@@ -30,11 +30,23 @@ struct FormRecord {
   LONG left = 0, top = 0, right = 0, bottom = 0;
 };
 
+// A job as EnumJobsW reports it.
+struct JobRecord {
+  DWORD id = 0;
+  OptString printerName, machineName, userName, document, datatype;
+  DWORD status = 0;    // JOB_STATUS_*
+  DWORD position = 0;  // 1-based queue order; 1 is the job printing
+  DWORD size = 0;      // bytes spooled
+  int64_t submitted = 0;  // seconds since 1970, UTC
+};
+
 void Write(wire::Writer& w, const PrinterRecord& r);
 void Write(wire::Writer& w, const DriverRecord& r);
 void Write(wire::Writer& w, const FormRecord& r);
 PrinterRecord ReadPrinter(wire::Reader& r);
 DriverRecord ReadDriver(wire::Reader& r);
 FormRecord ReadForm(wire::Reader& r);
+void Write(wire::Writer& w, const JobRecord& r);
+JobRecord ReadJob(wire::Reader& r);
 
 }  // namespace t65::spooler

@@ -38,6 +38,14 @@ enum class Request : uint32_t {
   GetPrinterData,
   SetPrinterData,
   DeletePrinterData,
+  StartDocPrinter,
+  StartPagePrinter,
+  EndPagePrinter,
+  WritePrinter,
+  EndDocPrinter,
+  AbortPrinter,
+  EnumJobs,
+  SetJob,
 };
 
 // Appends fields to a body.

@@ -185,6 +185,7 @@ TEST_F(PrinterDataTest, MissingValueIsAskedOfThePortOnceAndKept) {
     ++asked;
     if (printer != u"Card One" || port != u"T65EMU:") return ERROR_INVALID_PARAMETER;
     if (name == u"CancelPrint") return ERROR_NOT_SUPPORTED;  // an action with no answer
+    if (name.starts_with(u"MoveTo/")) return ERROR_SUCCESS;    // an action answered with nothing
     value.assign({'S', 'N', '4', '2', 0});
     return ERROR_SUCCESS;
   };
@@ -205,6 +206,12 @@ TEST_F(PrinterDataTest, MissingValueIsAskedOfThePortOnceAndKept) {
   EXPECT_EQ(Get(u"CancelPrint", type, value), DWORD{ERROR_NOT_SUPPORTED});
   EXPECT_EQ(Get(u"CancelPrint", type, value), DWORD{ERROR_NOT_SUPPORTED});
   EXPECT_EQ(asked, 3);
+  // Printer commands must reach the printer every time, answered or not.
+  for (int i = 0; i < 2; ++i) {
+    DWORD needed = 0;
+    EXPECT_EQ(GetPrinterDataW(printer_, W(u"MoveTo/2"), &type, nullptr, 0, &needed), DWORD{ERROR_SUCCESS});
+  }
+  EXPECT_EQ(asked, 5);
 
   // Deleting the kept answer makes the next read ask again.
   HANDLE admin = Open(u"Card One", PRINTER_ALL_ACCESS);
@@ -212,7 +219,7 @@ TEST_F(PrinterDataTest, MissingValueIsAskedOfThePortOnceAndKept) {
   EXPECT_EQ(DeletePrinterDataW(admin, W(u"SerialNumber")), DWORD{ERROR_SUCCESS});
   ClosePrinter(admin);
   EXPECT_EQ(Get(u"SerialNumber", type, value), DWORD{ERROR_SUCCESS});
-  EXPECT_EQ(asked, 4);
+  EXPECT_EQ(asked, 6);
 }
 
 }  // namespace

@@ -194,6 +194,7 @@ TEST_F(PrintersTest, EnumPrintersAndDeletePrinter) {
 }
 
 TEST_F(PrintersTest, DriverPathsAreWindowsStyle) {
+  ASSERT_TRUE(InstallFakeDriver(u"T65NTL")) << GetLastError();
   HANDLE h = AddFakePrinter(u"Card One");
   ASSERT_NE(h, nullptr);
   std::u16string expected = t65::ToWindowsPath(T65_FAKE_DRIVER);

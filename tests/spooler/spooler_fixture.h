@@ -3,8 +3,12 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,7 +44,9 @@ inline std::u16string FakeDriverPath() { return t65::FromUtf8(T65_FAKE_DRIVER); 
 inline LPWSTR W(const char16_t* s) { return const_cast<LPWSTR>(s); }
 
 // Adds the fake driver under kDriverName, its files given as Linux paths.
-inline BOOL InstallFakeDriver() {
+// With a language monitor, the service loads <driver directory>/<monitor>.so
+// for the printer's port.
+inline BOOL InstallFakeDriver(const char16_t* monitor = nullptr) {
   std::u16string config = FakeDriverPath();
   DRIVER_INFO_3W info{};
   info.cVersion = 3;
@@ -48,14 +54,15 @@ inline BOOL InstallFakeDriver() {
   info.pDriverPath = config.data();
   info.pDataFile = config.data();
   info.pConfigFile = config.data();
-  info.pMonitorName = W(u"T65NTL");
+  info.pMonitorName = const_cast<LPWSTR>(monitor);
   return AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info));
 }
 
-inline HANDLE AddFakePrinter(const char16_t* name, const char16_t* driver = kDriverName) {
+inline HANDLE AddFakePrinter(const char16_t* name, const char16_t* driver = kDriverName,
+                             const char16_t* port = u"T65EMU:") {
   PRINTER_INFO_2W info{};
   info.pPrinterName = W(name);
-  info.pPortName = W(u"T65EMU:");
+  info.pPortName = W(port);
   info.pDriverName = W(driver);
   info.Attributes = PRINTER_ATTRIBUTE_ENABLE_BIDI;
   return AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
@@ -79,6 +86,56 @@ inline std::vector<BYTE> GetPrinterBytes(HANDLE h, DWORD level) {
 inline DWORD GetDword(HANDLE h, const char16_t* name, DWORD& value) {
   DWORD type = 0, needed = 0;
   return GetPrinterDataW(h, W(name), &type, reinterpret_cast<LPBYTE>(&value), sizeof value, &needed);
+}
+
+// EnumJobsW level 1 from `first`, size probe first; the records point into
+// `buffer`. Empty on failure.
+inline std::vector<JOB_INFO_1W> Jobs(HANDLE h, std::vector<BYTE>& buffer, DWORD first = 0,
+                                     DWORD count = 0xFFFFFFFF) {
+  DWORD needed = 0, returned = 0;
+  if (!EnumJobsW(h, first, count, 1, nullptr, 0, &needed, &returned) &&
+      GetLastError() != ERROR_INSUFFICIENT_BUFFER)
+    return {};
+  buffer.assign(needed, 0);
+  if (!EnumJobsW(h, first, count, 1, buffer.data(), needed, &needed, &returned)) return {};
+  auto* info = reinterpret_cast<JOB_INFO_1W*>(buffer.data());
+  return std::vector<JOB_INFO_1W>(info, info + returned);
+}
+
+// Polls until `done` holds; false after a generous time.
+template <class F>
+bool WaitFor(F done) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+inline bool WaitForNoJobs(HANDLE h) {
+  std::vector<BYTE> buffer;
+  return WaitFor([&] {
+    DWORD needed = 0, returned = 0;
+    return EnumJobsW(h, 0, 0xFFFFFFFF, 1, nullptr, 0, &needed, &returned) && returned == 0;
+  });
+}
+
+// A whole RAW document; its job id, 0 when any call failed.
+inline DWORD PrintRaw(HANDLE h, const std::vector<BYTE>& bytes, const char16_t* document = u"card") {
+  DOC_INFO_1W doc{W(document), nullptr, W(u"RAW")};
+  DWORD job = StartDocPrinterW(h, 1, reinterpret_cast<LPBYTE>(&doc));
+  DWORD written = 0;
+  bool ok = job && StartPagePrinter(h) &&
+            WritePrinter(h, const_cast<BYTE*>(bytes.data()), static_cast<DWORD>(bytes.size()), &written) &&
+            written == bytes.size() && EndPagePrinter(h);
+  return EndDocPrinter(h) && ok ? job : 0;
+}
+
+// The whole of a file, empty when there is none.
+inline std::vector<BYTE> FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<BYTE>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 class SpoolerTest : public ::testing::Test {

@@ -26,12 +26,19 @@ struct ServiceOptions {
   std::optional<std::vector<uid_t>> admins;
   // Asked for a printer-data value that is not in the store (the port's
   // language monitor answers here). Returns ERROR_SUCCESS with the value, which
-  // is then kept in the store as REG_BINARY, or an error code that the reader
-  // gets. Called with no lock held. Unset: a missing value is
-  // ERROR_FILE_NOT_FOUND.
+  // is then kept in the store as REG_BINARY (unless it names a printer
+  // command), or an error code that the reader gets. Called with no lock held.
+  // Unset: the port's language monitor is asked (GetPrinterDataFromPort); a
+  // printer without one has no such value (ERROR_FILE_NOT_FOUND).
   std::function<DWORD(const std::u16string& printer, const std::u16string& port, const std::u16string& valueName,
                       std::vector<BYTE>& value)>
       queryPort;
+  // Takes each job in place of the printer's port, with the printer's name,
+  // the document's name and the job's bytes, on the printer's job thread;
+  // the job is then done. For tests of programs that print. Unset: jobs go
+  // to the port (through the driver's language monitor when it names one).
+  std::function<void(const std::u16string& printer, const std::u16string& document, const std::vector<BYTE>& bytes)>
+      jobSink;
 };
 
 class Service;

@@ -187,14 +187,31 @@ typedef struct _JOB_INFO_1W {
 #define JOB_CONTROL_SENT_TO_PRINTER 6
 #define JOB_CONTROL_LAST_PAGE_EJECTED 7
 
+#define ERROR_INVALID_DATATYPE 1804L
+#define ERROR_SPL_NO_STARTDOC 3004L
+#define ERROR_PRINT_CANCELLED 63L
+
+// One document at a time per handle. Level 1, data type "RAW" (NULL: the
+// printer's). Returns the job id, 0 on failure. The bytes go to a spool file;
+// the job prints once EndDocPrinter has returned TRUE, and from then on it
+// survives a restart of the service. ClosePrinter ends an open document as
+// EndDocPrinter does; AbortPrinter, or a connection lost with the document
+// open (the caller died), drops it.
 DWORD StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo);
 BOOL StartPagePrinter(HANDLE hPrinter);
 BOOL EndPagePrinter(HANDLE hPrinter);
+// *pcWritten may be less than cbBuf (FALSE with the reason when the spool
+// file could not take everything).
 BOOL WritePrinter(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf, LPDWORD pcWritten);
 BOOL EndDocPrinter(HANDLE hPrinter);
 BOOL AbortPrinter(HANDLE hPrinter);
+// Level 1. The printer's jobs in queue order from position FirstJob (0-based),
+// at most NoJobs; the job printing comes first with Position 1.
 BOOL EnumJobsW(HANDLE hPrinter, DWORD FirstJob, DWORD NoJobs, DWORD Level, LPBYTE pJob, DWORD cbBuf,
                LPDWORD pcbNeeded, LPDWORD pcReturned);
+// Level 0 with a JOB_CONTROL_* command. The job's owner and administrators
+// may control a job; deleting a printing job marks it JOB_STATUS_DELETING and
+// stops its data.
 BOOL SetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD Command);
 
 // ---- Printer events sent to the driver user interface -----------------------

@@ -1,0 +1,141 @@
+#include "despooler.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "win/kernel.h"
+#include "win/winspool.h"
+
+namespace t65::spooler {
+
+namespace {
+
+// What WritePort is handed at a time.
+constexpr size_t kChunk = 64 * 1024;
+// Wait before trying a port again that could not take a job.
+constexpr unsigned kRetryMs = 1000;
+// Wait after a write that took nothing without failing; the language monitor
+// does this while the printer reports an error and paces itself.
+constexpr unsigned kIdleMs = 10;
+
+struct Fd {
+  int fd;
+  explicit Fd(const std::string& path) : fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+  ~Fd() {
+    if (fd >= 0) ::close(fd);
+  }
+  ssize_t Read(BYTE* buffer, size_t size) {
+    ssize_t n;
+    do n = ::read(fd, buffer, size);
+    while (n < 0 && errno == EINTR);
+    return n;
+  }
+};
+
+}  // namespace
+
+Despooler::Despooler(PrinterId printer, Store& store, JobQueue& jobs, Ports& ports, const ServiceOptions& options)
+    : printer_(printer), store_(store), jobs_(jobs), ports_(ports), options_(options) {
+  thread_ = std::thread([this] { Run(); });
+}
+
+Despooler::~Despooler() {
+  RequestStop();
+  if (thread_.joinable()) thread_.join();
+}
+
+void Despooler::RequestStop() {
+  stop_ = true;
+  jobs_.WakeAll();
+}
+
+void Despooler::Run() {
+  JobRow job;
+  while (jobs_.NextToPrint(printer_, stop_, job)) {
+    try {
+      Print(job);
+    } catch (...) {
+      // No memory for this job now: it stays queued.
+      jobs_.Unfinished(job.id);
+      jobs_.Pause(job.id, stop_, kRetryMs);
+    }
+  }
+}
+
+void Despooler::Retry(const JobRow& job) {
+  jobs_.SetError(job.id, true);
+  jobs_.Pause(job.id, stop_, kRetryMs);
+  jobs_.Unfinished(job.id);
+}
+
+void Despooler::Print(const JobRow& job) {
+  PrinterRecord printer;
+  if (store_.GetPrinter(printer_, printer) != ERROR_SUCCESS) {
+    jobs_.Done(job.id);  // the printer is gone with its jobs
+    return;
+  }
+  if (options_.jobSink) {
+    std::vector<BYTE> bytes;
+    Fd file(jobs_.SpoolFile(job.id));
+    BYTE buffer[4096];
+    for (ssize_t n; file.fd >= 0 && (n = file.Read(buffer, sizeof buffer)) > 0;)
+      bytes.insert(bytes.end(), buffer, buffer + n);
+    options_.jobSink(*printer.name, job.document.value_or(u""), bytes);
+    jobs_.Done(job.id);
+    return;
+  }
+  DriverRecord driver;
+  if (printer.driverName) store_.GetDriver(*printer.driverName, driver);
+  std::shared_ptr<Port> port;
+  if (ports_.Get(printer, driver, port) != ERROR_SUCCESS) return Retry(job);
+
+  const MONITOR2& table = port->Table();
+  std::u16string printerName = *printer.name, document = job.document.value_or(u""),
+                 outputFile = job.outputFile.value_or(u""), datatype = job.datatype.value_or(u"RAW");
+  DOC_INFO_1W doc{document.data(), job.outputFile ? outputFile.data() : nullptr, datatype.data()};
+  if (!table.pfnStartDocPort(port->Handle(), printerName.data(), job.id, 1, reinterpret_cast<LPBYTE>(&doc)))
+    return Retry(job);
+  jobs_.SetError(job.id, false);
+  bool sent = Send(job, *port);
+  // The monitor may wait here until the printer has finished the job.
+  table.pfnEndDocPort(port->Handle());
+  if (sent || !stop_)
+    jobs_.Done(job.id);
+  else
+    jobs_.Unfinished(job.id);
+}
+
+bool Despooler::Send(const JobRow& job, const Port& port) {
+  Fd file(jobs_.SpoolFile(job.id));
+  if (file.fd < 0) return true;  // nothing left to send
+  const MONITOR2& table = port.Table();
+  // The monitor may keep pointing into this buffer between calls: it changes
+  // only once every byte in it was taken.
+  std::vector<BYTE> buffer(kChunk);
+  for (;;) {
+    if (!jobs_.MayGoOn(job.id, stop_)) return false;
+    ssize_t n = file.Read(buffer.data(), buffer.size());
+    if (n <= 0) return true;
+    DWORD size = static_cast<DWORD>(n), offset = 0;
+    while (offset < size) {
+      if (!jobs_.MayGoOn(job.id, stop_)) return false;
+      DWORD written = 0;
+      if (!table.pfnWritePort(port.Handle(), buffer.data() + offset, size - offset, &written)) {
+        // The same bytes again once the port recovers; a job never times out.
+        jobs_.SetError(job.id, true);
+        jobs_.Pause(job.id, stop_, kRetryMs);
+        continue;
+      }
+      jobs_.SetError(job.id, false);
+      if (written == 0) {
+        jobs_.Pause(job.id, stop_, kIdleMs);
+        continue;
+      }
+      offset += std::min(written, size - offset);
+    }
+  }
+}
+
+}  // namespace t65::spooler
