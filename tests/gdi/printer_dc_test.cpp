@@ -57,10 +57,12 @@ class PrinterDCTest : public ::testing::Test {
     controls_ = reinterpret_cast<gdi_test::PFN_FakeControls>(
         reinterpret_cast<void (*)()>(GetProcAddress(module, "FakeControls")))();
     *controls_ = {};
+    ASSERT_TRUE(t65::jobcapture::Start());
     t65::jobcapture::Reset();
   }
 
   void TearDown() override {
+    t65::jobcapture::Stop();
     service_.reset();
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);

@@ -16,6 +16,7 @@ struct Verb {
 constexpr Verb kVerbs[] = {
     {"printer", t65::tool::PrinterVerb, "install and list printers"},
     {"devmode", t65::tool::DevmodeVerb, "build, merge and show settings records"},
+    {"render", t65::tool::RenderVerb, "print a card layout and keep the printer's bytes"},
 };
 
 void Usage(std::ostream& out) {

@@ -6,5 +6,6 @@ namespace t65::tool {
 // argv[0] is the program, argv[1] the verb.
 int PrinterVerb(int argc, char** argv);
 int DevmodeVerb(int argc, char** argv);
+int RenderVerb(int argc, char** argv);
 
 }  // namespace t65::tool
