@@ -1,4 +1,6 @@
 // The drawing surface of a device and the work buffers that go with it.
+#include "render/surface.h"
+
 #include <algorithm>
 
 #include "render/callbacks.h"
@@ -17,6 +19,17 @@ void DisableSurface(PrinterDevice* dev) {
 }
 
 HSURF EnableSurface(PrinterDevice* dev) {
+  if (!CreateDrawingSurface(dev)) return nullptr;
+  if (!EngAssociateSurface(dev->surface, dev->engineDevice, HOOK_TEXTOUT)) {
+    DisableSurface(dev);
+    return nullptr;
+  }
+  return dev->surface;
+}
+
+}  // namespace
+
+HSURF CreateDrawingSurface(PrinterDevice* dev) {
   if (!CreateWorkBuffers(dev)) {
     DisableSurface(dev);
     return nullptr;
@@ -33,14 +46,8 @@ HSURF EnableSurface(PrinterDevice* dev) {
   }
   const LONG length = dev->physicalSizePx.cy;
   dev->cardArea = landscape ? RECTL{length - pr.bottom, pr.left, length - pr.top, pr.right} : pr;
-  if (!EngAssociateSurface(dev->surface, dev->engineDevice, HOOK_TEXTOUT)) {
-    DisableSurface(dev);
-    return nullptr;
-  }
   return dev->surface;
 }
-
-}  // namespace
 
 HSURF DrvEnableSurface(DHPDEV dhpdev) {
   return Guarded<HSURF>(nullptr, [&]() -> HSURF {
