@@ -218,7 +218,7 @@ int PrinterDC::StartDoc(const DOCINFOW& info) {
 }
 
 int PrinterDC::StartPage() {
-  if (!inDoc_ || inPage_) {
+  if (!inDoc_ || inPage_ || !device_) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return SP_ERROR;
   }
@@ -230,7 +230,7 @@ int PrinterDC::StartPage() {
 }
 
 int PrinterDC::EndPage() {
-  if (!inPage_) {
+  if (!inPage_ || !device_) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return SP_ERROR;
   }
@@ -254,8 +254,9 @@ int PrinterDC::EndDoc(bool abort) {
   };
   if (inPage_ && !abort && EndPage() == SP_ERROR) fail();
   inPage_ = false;
+  // After a failed reset there is no device left; the spooler's job still ends.
   auto end = Fn<PFN_DrvEndDoc>(INDEX_DrvEndDoc);
-  if (end && !end(device_->pso, abort ? ED_ABORTDOC : 0)) fail();
+  if (device_ && end && !end(device_->pso, abort ? ED_ABORTDOC : 0)) fail();
   if (!(abort ? AbortPrinter(printer_) : EndDocPrinter(printer_))) fail();
   inDoc_ = false;
   job_ = 0;

@@ -71,6 +71,11 @@ VOID DisablePDEV(DHPDEV dhpdev) {
 
 HSURF EnableSurface(DHPDEV dhpdev) {
   Note("DrvEnableSurface");
+  if (g_controls.failSurfaces > 0) {
+    --g_controls.failSurfaces;
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
   auto* d = reinterpret_cast<Device*>(dhpdev);
   SIZEL size{d->landscape ? gdi_test::kPageHeight : gdi_test::kPageWidth,
              d->landscape ? gdi_test::kPageWidth : gdi_test::kPageHeight};

@@ -147,6 +147,26 @@ TEST_F(PrinterDCTest, ResetIsRefusedDuringAPage) {
   DeleteDC(hdc);
 }
 
+TEST_F(PrinterDCTest, AResetThatLosesTheSurfaceLeavesADcThatStillEndsItsJob) {
+  HDC hdc = Create();
+  DOCINFOW doc = Doc(u"Card");
+  StartDocW(hdc, &doc);
+  StartPage(hdc);
+  EndPage(hdc);
+  controls_->failSurfaces = 1;
+  DEVMODEW dm = Devmode(1);
+  SetLastError(0);
+  EXPECT_EQ(ResetDCW(hdc, &dm), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+  EXPECT_EQ(StartPage(hdc), SP_ERROR);
+  RECT r{0, 0, 1, 1};
+  EXPECT_EQ(FillRect(hdc, &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH))), 0);
+  Take();
+  EXPECT_GT(EndDoc(hdc), 0);
+  EXPECT_EQ(Take(), (Calls{"EndDocPrinter"}));
+  EXPECT_TRUE(DeleteDC(hdc));
+}
+
 TEST_F(PrinterDCTest, WithoutADevmodeTheDriverGetsThePrintersDefault) {
   HDC hdc = Create();
   ASSERT_NE(hdc, nullptr);
