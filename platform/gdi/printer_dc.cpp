@@ -3,10 +3,9 @@
 #include "platform/gdi/printer_dc.h"
 
 #include <cstring>
-#include <mutex>
-#include <set>
 
 #include "platform/gdi/guard.h"
+#include "platform/gdi/live_set.h"
 #include "platform/gdi/surface.h"
 #include "win/kernel.h"
 #include "win/winspool.h"
@@ -18,9 +17,8 @@ namespace {
 // Patterns the engine offers a driver to fill (the standard hatch count).
 constexpr ULONG kPatterns = 6;
 
-std::mutex g_lock;
-std::set<EngineDevice*>& Devices() {
-  static auto* devices = new std::set<EngineDevice*>;
+LiveSet<EngineDevice>& Devices() {
+  static auto* devices = new LiveSet<EngineDevice>;
   return *devices;
 }
 
@@ -60,8 +58,7 @@ std::vector<BYTE> CopyDevmode(const DEVMODEW* dm) {
 
 bool DriverDeviceOf(HDEV hdev, DHPDEV& dhpdev) {
   auto* device = reinterpret_cast<EngineDevice*>(hdev);
-  std::lock_guard guard(g_lock);
-  if (!device || !Devices().count(device)) return false;
+  if (!Devices().Contains(device)) return false;
   dhpdev = device->dhpdev;
   return true;
 }
@@ -140,10 +137,7 @@ PrinterDC::~PrinterDC() {
 
 std::unique_ptr<EngineDevice> PrinterDC::EnableDevice(DEVMODEW* pdm) {
   auto device = std::make_unique<EngineDevice>();
-  {
-    std::lock_guard guard(g_lock);
-    Devices().insert(device.get());
-  }
+  Devices().Add(device.get());
   HSURF patterns[kPatterns]{};
   auto hdev = reinterpret_cast<HDEV>(device.get());
   device->dhpdev = Fn<PFN_DrvEnablePDEV>(INDEX_DrvEnablePDEV)(
@@ -151,8 +145,7 @@ std::unique_ptr<EngineDevice> PrinterDC::EnableDevice(DEVMODEW* pdm) {
       reinterpret_cast<ULONG*>(&device->gdi), sizeof device->devinfo, &device->devinfo, hdev, name_.data(), printer_);
   if (!device->dhpdev) {
     KeepError keep;
-    std::lock_guard guard(g_lock);
-    Devices().erase(device.get());
+    Devices().Remove(device.get());
     return nullptr;
   }
   Fn<PFN_DrvCompletePDEV>(INDEX_DrvCompletePDEV)(device->dhpdev, hdev);
@@ -178,8 +171,7 @@ void PrinterDC::DisableDevice(std::unique_ptr<EngineDevice> device) {
   if (device->pso) EngUnlockSurface(device->pso);
   if (device->hsurf) Fn<PFN_DrvDisableSurface>(INDEX_DrvDisableSurface)(device->dhpdev);
   Fn<PFN_DrvDisablePDEV>(INDEX_DrvDisablePDEV)(device->dhpdev);
-  std::lock_guard guard(g_lock);
-  Devices().erase(device.get());
+  Devices().Remove(device.get());
 }
 
 const GDIINFO& PrinterDC::Caps() const {

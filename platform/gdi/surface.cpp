@@ -3,26 +3,24 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
-#include <set>
 
 #include "platform/gdi/guard.h"
+#include "platform/gdi/live_set.h"
 
 namespace t65::gdi {
 
 namespace {
 
-std::mutex g_lock;
-std::set<Surface*>& Live() {
-  static auto* live = new std::set<Surface*>;
+LiveSet<Surface>& Live() {
+  static auto* live = new LiveSet<Surface>;
   return *live;
 }
 
 struct Palette {
   ULONG mode;
 };
-std::set<Palette*>& Palettes() {
-  static auto* palettes = new std::set<Palette*>;
+LiveSet<Palette>& Palettes() {
+  static auto* palettes = new LiveSet<Palette>;
   return *palettes;
 }
 
@@ -30,8 +28,7 @@ std::set<Palette*>& Palettes() {
 
 Surface* FromHandle(HSURF hsurf) {
   auto* s = reinterpret_cast<Surface*>(hsurf);
-  std::lock_guard guard(g_lock);
-  return s && Live().count(s) ? s : nullptr;
+  return Live().Contains(s) ? s : nullptr;
 }
 
 Surface* FromObject(SURFOBJ* pso) {
@@ -84,20 +81,16 @@ HSURF EngCreateBitmap(SIZEL sizl, LONG lWidth, ULONG iFormat, FLONG fl, PVOID pv
       so.pvScan0 = bits + bytes - stride;
       so.lDelta = -static_cast<LONG>(stride);
     }
-    std::lock_guard guard(g_lock);
-    Live().insert(s.get());
+    Live().Add(s.get());
     return reinterpret_cast<HSURF>(s.release());
   });
 }
 
 BOOL EngDeleteSurface(HSURF hsurf) {
   auto* s = reinterpret_cast<Surface*>(hsurf);
-  {
-    std::lock_guard guard(g_lock);
-    if (!s || !Live().erase(s)) {
-      SetLastError(ERROR_INVALID_HANDLE);
-      return FALSE;
-    }
+  if (!Live().Remove(s)) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
   }
   delete s;
   return TRUE;
@@ -118,42 +111,32 @@ BOOL EngAssociateSurface(HSURF hsurf, HDEV hdev, FLONG flHooks) {
   });
 }
 
+// Surfaces stay where they are; a lock only hands out the SURFOBJ.
 SURFOBJ* EngLockSurface(HSURF hsurf) {
   Surface* s = FromHandle(hsurf);
   if (!s) {
     SetLastError(ERROR_INVALID_HANDLE);
     return nullptr;
   }
-  std::lock_guard guard(g_lock);
-  ++s->locks;
   return &s->so;
 }
 
-VOID EngUnlockSurface(SURFOBJ* pso) {
-  if (Surface* s = FromObject(pso)) {
-    std::lock_guard guard(g_lock);
-    if (s->locks > 0) --s->locks;
-  }
-}
+VOID EngUnlockSurface(SURFOBJ*) {}
 
 // Every surface is drawn as PAL_RGB; a palette only has to exist.
 HPALETTE EngCreatePalette(ULONG iMode, ULONG, ULONG*, FLONG, FLONG, FLONG) {
   return Guarded<HPALETTE>(nullptr, [&]() -> HPALETTE {
     auto* p = new Palette{iMode};
-    std::lock_guard guard(g_lock);
-    Palettes().insert(p);
+    Palettes().Add(p);
     return reinterpret_cast<HPALETTE>(p);
   });
 }
 
 BOOL EngDeletePalette(HPALETTE hpal) {
   auto* p = reinterpret_cast<Palette*>(hpal);
-  {
-    std::lock_guard guard(g_lock);
-    if (!p || !Palettes().erase(p)) {
-      SetLastError(ERROR_INVALID_HANDLE);
-      return FALSE;
-    }
+  if (!Palettes().Remove(p)) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
   }
   delete p;
   return TRUE;

@@ -9,7 +9,6 @@ namespace t65::gdi {
 struct Surface {
   SURFOBJ so{};  // what EngLockSurface hands out; so.hsurf leads back here
   FLONG hooks = 0;
-  int locks = 0;
   std::unique_ptr<BYTE[]> owned;  // null for caller memory
 };
 
