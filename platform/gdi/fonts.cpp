@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -31,23 +32,18 @@ std::string Lower(std::string s) {
   return s;
 }
 
+// The DejaVu family nearest a face name, in the requested style when that
+// file is installed, else the family's regular face, else DejaVu Sans.
 std::string DejaVuFile(const std::string& face, bool bold, bool italic) {
   std::string f = Lower(face);
-  std::string family = "DejaVuSans";
-  if (f.find("mono") != std::string::npos || f.find("courier") != std::string::npos)
-    family = "DejaVuSansMono";
-  else if (f.find("serif") != std::string::npos && f.find("sans") == std::string::npos)
-    family = "DejaVuSerif";
-  else if (f.find("times") != std::string::npos || f.find("roman") != std::string::npos)
-    family = "DejaVuSerif";
-  std::string candidates[] = {
-      family + (bold && italic ? (family == "DejaVuSans" || family == "DejaVuSansMono" ? "-BoldOblique" : "-BoldItalic")
-                               : bold  ? "-Bold"
-                               : italic ? (family == "DejaVuSerif" ? "-Italic" : "-Oblique")
-                                        : ""),
-      family + (bold ? "-Bold" : ""), family, "DejaVuSans"};
-  for (const auto& c : candidates) {
-    std::string path = kDejaVuDir + c + ".ttf";
+  auto has = [&](const char* word) { return f.find(word) != std::string::npos; };
+  std::string family = has("mono") || has("courier") ? "DejaVuSansMono"
+                       : (has("serif") && !has("sans")) || has("times") || has("roman") ? "DejaVuSerif"
+                                                                                          : "DejaVuSans";
+  std::string slant = family == "DejaVuSerif" ? "Italic" : "Oblique";
+  std::string style = bold && italic ? "-Bold" + slant : bold ? "-Bold" : italic ? "-" + slant : "";
+  for (const std::string& name : {family + style, family + (bold ? "-Bold" : ""), family, std::string("DejaVuSans")}) {
+    std::string path = kDejaVuDir + name + ".ttf";
     if (::access(path.c_str(), R_OK) == 0) return path;
   }
   return {};

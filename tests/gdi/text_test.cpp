@@ -1,6 +1,8 @@
 // Glyph enumeration, clip enumeration and EngTextOut on both bitmap formats.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -55,6 +57,28 @@ struct Bitmap {
   HSURF hsurf;
   SURFOBJ* so;
 };
+
+// Without fontconfig's fc-match on the path, faces map to the DejaVu files.
+TEST(FontFiles, WithoutFontconfigFacesMapToDejaVu) {
+  std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  setenv("PATH", "/nonexistent", 1);
+  struct Case {
+    const char16_t* face;
+    LONG weight;
+    const char* file;
+  } cases[] = {
+      {u"Courier New", FW_BOLD, "DejaVuSansMono-Bold.ttf"},
+      {u"Times Roman", FW_NORMAL, "DejaVuSerif.ttf"},
+      {u"Some Face Nobody Has", FW_BOLD, "DejaVuSans-Bold.ttf"},
+  };
+  for (const Case& c : cases) {
+    LOGFONTW lf = Font(10);
+    std::u16string(c.face).copy(lf.lfFaceName, LF_FACESIZE - 1);
+    lf.lfWeight = c.weight;
+    EXPECT_EQ(std::filesystem::path(t65::gdi::FontFileFor(lf)).filename(), c.file);
+  }
+  setenv("PATH", path.c_str(), 1);
+}
 
 TEST(StringObject, GlyphsComeInBatchesAndEnumerationRestarts) {
   auto str = Text(std::u16string(40, u'x'), {0, 30});
