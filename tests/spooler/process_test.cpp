@@ -94,6 +94,43 @@ TEST_F(ServiceProcessTest, StartedOnDemandAndItsStoreSurvivesKill9) {
   ClosePrinter(h);
 }
 
+TEST_F(ServiceProcessTest, AcceptedJobIsPrintedAfterKill9) {
+  ASSERT_TRUE(InstallFakeDriver()) << GetLastError();
+  HANDLE h = AddFakePrinter(u"Card One", kDriverName, u"FILE:out.prn");
+  ASSERT_NE(h, nullptr) << GetLastError();
+  std::vector<BYTE> bytes(3000);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<BYTE>(i * 7);
+  DOC_INFO_1W doc{W(u"card"), nullptr, W(u"RAW")};
+  DWORD job = StartDocPrinterW(h, 1, reinterpret_cast<LPBYTE>(&doc));
+  ASSERT_NE(job, 0u) << GetLastError();
+  // Held back, so that the service dies after accepting it and before
+  // printing it.
+  ASSERT_TRUE(SetJobW(h, job, 0, nullptr, JOB_CONTROL_PAUSE)) << GetLastError();
+  DWORD written = 0;
+  ASSERT_TRUE(WritePrinter(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written));
+  ASSERT_TRUE(EndDocPrinter(h)) << GetLastError();
+  // A document still being written when the service dies was never accepted.
+  HANDLE other = Open(u"Card One", PRINTER_ACCESS_USE);
+  ASSERT_NE(StartDocPrinterW(other, 1, reinterpret_cast<LPBYTE>(&doc)), 0u);
+  ASSERT_TRUE(WritePrinter(other, bytes.data(), 10, &written));
+
+  ASSERT_EQ(::kill(ServicePid(), SIGKILL), 0);
+  WaitUntilUnlocked();
+  ClosePrinter(other);
+  ClosePrinter(h);
+  h = Open(u"Card One", PRINTER_ACCESS_USE);
+  ASSERT_NE(h, nullptr) << GetLastError();
+  std::vector<BYTE> buffer;
+  auto jobs = Jobs(h, buffer);
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_EQ(jobs[0].JobId, job);
+  EXPECT_EQ(jobs[0].Status, DWORD{JOB_STATUS_PAUSED});
+  ASSERT_TRUE(SetJobW(h, job, 0, nullptr, JOB_CONTROL_RESUME)) << GetLastError();
+  ASSERT_TRUE(WaitForNoJobs(h));
+  EXPECT_EQ(FileBytes(dir_.Path() + "/ports/out.prn"), bytes);
+  ClosePrinter(h);
+}
+
 TEST_F(ServiceProcessTest, ASecondServiceOnTheSameDirectoryRefuses) {
   ASSERT_TRUE(InstallFakeDriver()) << GetLastError();
   pid_t running = ServicePid();
