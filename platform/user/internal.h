@@ -1,6 +1,7 @@
 // Shared state of the window manager: the window table, classes and the
 // per-thread message queues.
 #pragma once
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -50,7 +51,7 @@ struct DialogState {
   int baseX = 6;  // pixels per 4 horizontal dialog units
   int baseY = 13;  // pixels per 8 vertical dialog units
   bool modal = false;
-  bool ended = false;
+  std::atomic<bool> ended = false;  // read by automation on other threads
   INT_PTR result = 0;
   HFONT font = nullptr;
   HWND lastFocus = nullptr;
@@ -64,7 +65,7 @@ struct Window {
   HWND owner = nullptr;   // top-level windows only
   std::vector<HWND> children;  // in tab/creation order
   UINT_PTR id = 0;
-  DWORD style = 0;
+  std::atomic<DWORD> style = 0;  // read by automation on other threads
   DWORD exStyle = 0;
   std::u16string text;
   RECT rect{};  // in the parent's client area, or the screen for top-level windows
