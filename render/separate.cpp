@@ -38,7 +38,11 @@ BOOL SeparateLine(PrinterDevice* dev, const DWORD* pixels, int count, int headOf
     state.currentLength[i] = kLineRecordSize;
   }
   WorkBuffer& grey = Buffer(dev, GreyTables);
-  const auto* greyTables = grey.items ? reinterpret_cast<const WORD*>(grey.items) : nullptr;
+  const auto* greyTables = reinterpret_cast<const WORD*>(grey.items);
+  if (panels == 1 && (!greyTables || grey.itemSize < kGreyTablesSize)) {
+    SetLastError(ERROR_INVALID_DATA);
+    return FALSE;
+  }
   for (int j = 0; j < count; ++j) {
     const DWORD px = pixels[j];
     const BYTE r = Channel(px, 0), g = Channel(px, 1), b = Channel(px, 2);
@@ -51,7 +55,7 @@ BOOL SeparateLine(PrinterDevice* dev, const DWORD* pixels, int count, int headOf
       if (panels > 3) SetDot(state.current[3], dot, ResinLevel(resinMark));
       continue;
     }
-    const BYTE density = greyTables ? GreyDensity(greyTables, r, g, b) : static_cast<BYTE>(255 - (r + g + b) / 3);
+    const BYTE density = GreyDensity(greyTables, r, g, b);
     if (ribbon == 8)
       SetDot(state.current[0], dot, DyeLevel(density));  // dye black
     else

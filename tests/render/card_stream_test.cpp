@@ -59,9 +59,8 @@ TEST_F(RenderTest, OneSidedCard) {
   EXPECT_EQ(Written().size(), afterPage) << "the end of the document adds nothing";
 
   auto s = Decoded();
-  ASSERT_TRUE(s.ok()) << s.errors[0].offset << ": " << s.errors[0].message;
+  ASSERT_TRUE(HasCards(s, 1));
   EXPECT_TRUE(s.preamble);
-  ASSERT_EQ(s.cards.size(), 1u);
   const auto& card = s.cards[0];
   EXPECT_EQ(card.commands, (Commands{"XZ", "W", "J", "C0", "C1", "j"}));
   EXPECT_EQ(card.ribbonCode, 7);
@@ -96,8 +95,7 @@ TEST_F(RenderTest, TwoSidedCardIsWrittenAfterItsBack) {
   ASSERT_TRUE(DrvEndDoc(d.so, 0));
 
   auto s = Decoded();
-  ASSERT_TRUE(s.ok()) << s.errors[0].message;
-  ASSERT_EQ(s.cards.size(), 1u);
+  ASSERT_TRUE(HasCards(s, 1));
   const auto& card = s.cards[0];
   EXPECT_EQ(card.commands, (Commands{"XZ", "W", "J", "C0", "C1", "C2", "F", "C0", "C1", "C2", "j"}));
   const t65emu::Panel* front = FindPanel(card, 0, '2');
@@ -124,8 +122,7 @@ TEST_F(RenderTest, ThirdPageOfATwoSidedDocumentGetsABlankBack) {
   ASSERT_TRUE(DrvEndDoc(d.so, 0));
 
   auto s = Decoded();
-  ASSERT_TRUE(s.ok()) << s.errors[0].message;
-  ASSERT_EQ(s.cards.size(), 2u);
+  ASSERT_TRUE(HasCards(s, 2));
   EXPECT_EQ(s.cards[1].commands, (Commands{"XZ", "W", "J", "C0", "C1", "C2", "F", "j"}));
   Close(d);
 }
@@ -141,8 +138,7 @@ TEST_F(RenderTest, CopiesRepeatTheCardWithoutThePreamble) {
   ASSERT_TRUE(Page(d, [&] { Fill(d, 0, 0, 4, 4, kRed); }));
   ASSERT_TRUE(DrvEndDoc(d.so, 0));
   auto s = Decoded();
-  ASSERT_TRUE(s.ok()) << s.errors[0].message;
-  ASSERT_EQ(s.cards.size(), 6u);
+  ASSERT_TRUE(HasCards(s, 6));
   for (const auto& card : s.cards) {
     EXPECT_EQ(card.commands, s.cards[0].commands);
     EXPECT_EQ(card.sides[0].panels[0].lines, s.cards[0].sides[0].panels[0].lines);
@@ -189,8 +185,7 @@ TEST_F(RenderTest, ResetBetweenTheSidesCarriesTheCardOver) {
   ASSERT_TRUE(DrvEndDoc(next.so, 0));
 
   auto s = Decoded();
-  ASSERT_TRUE(s.ok()) << s.errors[0].message;
-  ASSERT_EQ(s.cards.size(), 1u);
+  ASSERT_TRUE(HasCards(s, 1));
   const auto& card = s.cards[0];
   EXPECT_EQ(card.commands, (Commands{"XZ", "W", "m", "J", "C0", "C1", "C2", "F", "C0", "C1", "C2", "j"}));
   ASSERT_EQ(card.tracks.size(), 1u);
@@ -214,8 +209,7 @@ TEST_F(RenderTest, ResetOutsideACardEndsTheDocument) {
   ASSERT_NE(next.so, nullptr);
   ASSERT_TRUE(DrvResetPDEV(first.pdev, next.pdev));
   auto s = Decoded();
-  ASSERT_TRUE(s.ok()) << s.errors[0].message;
-  ASSERT_EQ(s.cards.size(), 1u);
+  ASSERT_TRUE(HasCards(s, 1));
   EXPECT_EQ(s.cards[0].commands, (Commands{"XZ", "W", "J", "C0", "C1", "C2", "F", "j"}));
   EXPECT_FALSE(DrvEndDoc(first.so, 0)) << "the old document is over";
   Close(first);
@@ -252,8 +246,7 @@ TEST_F(RenderTest, OrientationAndRotation) {
     ASSERT_TRUE(Page(d, [&] { Fill(d, 0, 0, 1, 1, kBlack); }));
     ASSERT_TRUE(DrvEndDoc(d.so, 0));
     auto s = Decoded();
-    ASSERT_TRUE(s.ok()) << s.errors[0].message;
-    ASSERT_EQ(s.cards.size(), 1u);
+    ASSERT_TRUE(HasCards(s, 1));
     const t65emu::Panel* cyan = FindPanel(s.cards[0], 0, '2');
     ASSERT_NE(cyan, nullptr);
     const size_t line = c.lastLine ? lines - 1 : 0;
@@ -278,8 +271,7 @@ TEST_F(RenderTest, SmallCardCarriesItsPrefix) {
   ASSERT_TRUE(DrvStartDoc(d.so, Doc(), 1));
   ASSERT_TRUE(Page(d, [&] { Fill(d, 0, 0, 1, 1, kBlack); }));
   auto s = Decoded();
-  ASSERT_TRUE(s.ok()) << s.errors[0].message;
-  ASSERT_EQ(s.cards.size(), 1u);
+  ASSERT_TRUE(HasCards(s, 1));
   EXPECT_TRUE(s.cards[0].smallCard);
   EXPECT_EQ(s.cards[0].commands.front(), "R");
   Close(d);
@@ -294,8 +286,7 @@ TEST_F(RenderTest, DisabledPrintingStillSendsTheCardCommands) {
   ASSERT_TRUE(DrvStartDoc(d.so, Doc(), 1));
   ASSERT_TRUE(Page(d, [&] { Fill(d, 0, 0, 100, 100, kBlack); }));
   auto s = Decoded();
-  ASSERT_TRUE(s.ok()) << s.errors[0].message;
-  ASSERT_EQ(s.cards.size(), 1u);
+  ASSERT_TRUE(HasCards(s, 1));
   // This model encodes only, and ends the card after the magnetic commands.
   EXPECT_EQ(s.cards[0].commands, (Commands{"XZ", "W", "ie"}));
   Close(d);
@@ -309,8 +300,7 @@ TEST_F(RenderTest, ResinOnlyRibbon) {
   ASSERT_TRUE(DrvStartDoc(d.so, Doc(), 1));
   ASSERT_TRUE(Page(d, [&] { Fill(d, 0, 40, 8, 42, kBlack); }));
   auto s = Decoded();
-  ASSERT_TRUE(s.ok()) << s.errors[0].message;
-  ASSERT_EQ(s.cards.size(), 1u);
+  ASSERT_TRUE(HasCards(s, 1));
   EXPECT_EQ(s.cards[0].ribbonCode, 1);
   EXPECT_EQ(s.cards[0].resinCode, 127);
   const t65emu::Panel* k = FindPanel(s.cards[0], 0, '3');
@@ -337,8 +327,7 @@ TEST_F(RenderTest, FailedWriteKeepsThePageForARetry) {
   // The retry sends the page once, not on top of the failed attempt.
   ASSERT_TRUE(DrvSendPage(d.so));
   auto s = Decoded();
-  ASSERT_TRUE(s.ok()) << s.errors[0].message;
-  ASSERT_EQ(s.cards.size(), 1u);
+  ASSERT_TRUE(HasCards(s, 1));
   EXPECT_TRUE(s.preamble);
   const t65emu::Panel* yellow = FindPanel(s.cards[0], 0, '0');
   ASSERT_NE(yellow, nullptr);
@@ -381,8 +370,7 @@ TEST_F(RenderTest, CommandTextTravelsInADataCommandUpToItsLimit) {
   Fill(d, 0, 0, 1, 1, kBlack);
   ASSERT_TRUE(DrvSendPage(d.so));
   auto s = Decoded();
-  ASSERT_TRUE(s.ok()) << s.errors[0].message;
-  ASSERT_EQ(s.cards.size(), 1u);
+  ASSERT_TRUE(HasCards(s, 1));
   ASSERT_TRUE(s.cards[0].dataCommand.has_value());
   EXPECT_EQ(*s.cards[0].dataCommand, std::string(4990, 'a') + "~dABCDEz");
   Close(d);

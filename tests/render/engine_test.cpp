@@ -63,8 +63,7 @@ TEST_F(EngineTest, TwoSidedCardWithAResetBetweenTheSides) {
 
   std::vector<BYTE> bytes = jobcapture::Bytes();
   auto s = t65emu::DecodeCardJobStream({bytes.data(), bytes.size()});
-  ASSERT_TRUE(s.ok()) << s.errors[0].offset << ": " << s.errors[0].message;
-  ASSERT_EQ(s.cards.size(), 1u);
+  ASSERT_TRUE(HasCards(s, 1));
   const auto& card = s.cards[0];
   EXPECT_EQ(card.commands,
             (std::vector<std::string>{"XZ", "W", "J", "C0", "C1", "F", "C0", "C1", "C2", "j"}));

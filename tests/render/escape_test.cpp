@@ -76,8 +76,7 @@ TEST_F(RenderTest, PassThroughEscape) {
   EXPECT_EQ(ChunkedStreamLength(PassThrough(dev)), 8u);
   ASSERT_TRUE(DrvSendPage(d.so));
   auto s = Decoded();
-  ASSERT_TRUE(s.ok()) << s.errors[0].message;
-  ASSERT_EQ(s.cards.size(), 1u);
+  ASSERT_TRUE(HasCards(s, 1));
   ASSERT_EQ(s.cards[0].tracks.size(), 1u);
   EXPECT_EQ(s.cards[0].tracks[0].track, '3');
   EXPECT_EQ(s.cards[0].tracks[0].data, std::vector<BYTE>{0xA5});

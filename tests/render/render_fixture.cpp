@@ -76,6 +76,13 @@ t65emu::DecodedStream RenderTest::Decoded() const {
   return t65emu::DecodeCardJobStream({bytes.data(), bytes.size()});
 }
 
+::testing::AssertionResult HasCards(const t65emu::DecodedStream& s, size_t cards) {
+  if (!s.ok())
+    return ::testing::AssertionFailure() << "decoder: offset " << s.errors[0].offset << ": " << s.errors[0].message;
+  if (s.cards.size() != cards) return ::testing::AssertionFailure() << s.cards.size() << " cards, not " << cards;
+  return ::testing::AssertionSuccess();
+}
+
 const t65emu::Panel* FindPanel(const t65emu::Card& card, int side, char code) {
   for (const auto& p : card.sides[side].panels)
     if (p.code == code) return &p;

@@ -54,6 +54,9 @@ class RenderTest : public PrinterFixture {
   t65emu::DecodedStream Decoded() const;
 };
 
+// The stream decoded without an error and holds `cards` cards.
+::testing::AssertionResult HasCards(const t65emu::DecodedStream& s, size_t cards);
+
 // The dot level lines of the first panel with `code` on a side of a card.
 const t65emu::Panel* FindPanel(const t65emu::Card& card, int side, char code);
 
