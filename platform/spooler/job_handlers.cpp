@@ -71,14 +71,8 @@ DWORD Service::OnStartDocPrinter(Session& s, wire::Reader& in, wire::Writer& out
   return ERROR_SUCCESS;
 }
 
-DWORD Service::OnStartPagePrinter(Session& s, wire::Reader& in, wire::Writer&) {
-  uint32_t handle = in.U32();
-  if (!in.Done()) return ERROR_INVALID_DATA;
-  Session::Printer* printer;
-  return DocumentOf(s, handle, printer);
-}
-
-DWORD Service::OnEndPagePrinter(Session& s, wire::Reader& in, wire::Writer&) {
+// Pages need a document; they mark nothing in the raw job.
+DWORD Service::OnPagePrinter(Session& s, wire::Reader& in, wire::Writer&) {
   uint32_t handle = in.U32();
   if (!in.Done()) return ERROR_INVALID_DATA;
   Session::Printer* printer;

@@ -132,6 +132,8 @@ DWORD Ports::LoadMonitor(const DriverRecord& driver, std::shared_ptr<LanguageMon
 
 DWORD Ports::Get(const PrinterRecord& printer, const DriverRecord& driver, std::shared_ptr<Port>& port) {
   if (!printer.portName || printer.portName->empty() || !printer.name) return ERROR_UNKNOWN_PORT;
+  // Held while the port opens, so that it opens once: loading a monitor and
+  // opening a port make no calls back into the service.
   std::lock_guard guard(lock_);
   std::u16string key = Upper(*printer.portName);
   if (auto it = ports_.find(key); it != ports_.end()) {

@@ -88,8 +88,7 @@ class Service {
   DWORD OnSetPrinterData(Session& s, wire::Reader& in, wire::Writer& out);
   DWORD OnDeletePrinterData(Session& s, wire::Reader& in, wire::Writer& out);
   DWORD OnStartDocPrinter(Session& s, wire::Reader& in, wire::Writer& out);
-  DWORD OnStartPagePrinter(Session& s, wire::Reader& in, wire::Writer& out);
-  DWORD OnEndPagePrinter(Session& s, wire::Reader& in, wire::Writer& out);
+  DWORD OnPagePrinter(Session& s, wire::Reader& in, wire::Writer& out);  // StartPage and EndPage
   DWORD OnWritePrinter(Session& s, wire::Reader& in, wire::Writer& out);
   DWORD OnEndDocPrinter(Session& s, wire::Reader& in, wire::Writer& out);
   DWORD OnAbortPrinter(Session& s, wire::Reader& in, wire::Writer& out);
