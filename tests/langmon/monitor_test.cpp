@@ -224,6 +224,13 @@ TEST_F(MonitorTest, DocumentWhilePortIsBusy) {
   EXPECT_EQ(GetLastError(), DWORD(ERROR_BUSY));
   EXPECT_TRUE(table_->pfnEndDocPort(port));
   EXPECT_TRUE(table_->pfnStartDocPort(port, nullptr, 0, 2, reinterpret_cast<LPBYTE>(&channel)));
+  // A lower port that fails to end the document still ends it for the
+  // monitor: the next document is not refused as busy.
+  printer.endDocFailures = 1;
+  SetLastError(0);
+  EXPECT_FALSE(table_->pfnEndDocPort(port));
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_GEN_FAILURE));
+  EXPECT_TRUE(table_->pfnStartDocPort(port, nullptr, 0, 2, reinterpret_cast<LPBYTE>(&channel))) << GetLastError();
   EXPECT_TRUE(table_->pfnEndDocPort(port));
   EXPECT_TRUE(table_->pfnClosePort(port));
 }

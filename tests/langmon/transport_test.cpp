@@ -148,13 +148,6 @@ TEST_F(TransportTest, UnknownOrUnsupportedNamesFail) {
   EXPECT_EQ(printer_.Written(), "");
 }
 
-TEST_F(TransportTest, FailingLowerEndDocLeavesThePortUsable) {
-  printer_.Answer(Cmd("NV"), "Ver:1.10,");
-  printer_.endDocFailures = 1;
-  EXPECT_TRUE(Query(u"VersionInfo").ok);
-  Answer again = Query(u"VersionInfo");
-  EXPECT_TRUE(again.ok) << again.error;
-}
 
 }  // namespace
 }  // namespace langmon_test
