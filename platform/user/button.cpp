@@ -49,17 +49,9 @@ void Clicked(HWND h, ButtonState* s) {
 }  // namespace
 
 LRESULT CALLBACK ButtonProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
-  auto* s = ControlData<ButtonState>(h);
-  switch (msg) {
-    case WM_NCCREATE:
-      SetWindowLongPtrW(h, 0, reinterpret_cast<LONG_PTR>(new ButtonState));
-      return DefWindowProcW(h, msg, wParam, lParam);
-    case WM_NCDESTROY:
-      delete s;
-      SetWindowLongPtrW(h, 0, 0);
-      return 0;
-  }
-  if (!s) return DefWindowProcW(h, msg, wParam, lParam);
+  LRESULT answered;
+  auto* s = StateFor<ButtonState>(h, msg, wParam, lParam, &answered);
+  if (!s) return answered;
   switch (msg) {
     case BM_GETCHECK:
       return s->check;

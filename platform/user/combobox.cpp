@@ -97,17 +97,9 @@ bool Valid(ComboState* s, WPARAM index) { return static_cast<size_t>(index) < s-
 }  // namespace
 
 LRESULT CALLBACK ComboBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
-  auto* s = ControlData<ComboState>(h);
-  switch (msg) {
-    case WM_NCCREATE:
-      SetWindowLongPtrW(h, 0, reinterpret_cast<LONG_PTR>(new ComboState));
-      return DefWindowProcW(h, msg, wParam, lParam);
-    case WM_NCDESTROY:
-      delete s;
-      SetWindowLongPtrW(h, 0, 0);
-      return 0;
-  }
-  if (!s) return DefWindowProcW(h, msg, wParam, lParam);
+  LRESULT answered;
+  auto* s = StateFor<ComboState>(h, msg, wParam, lParam, &answered);
+  if (!s) return answered;
   switch (msg) {
     case WM_CREATE:
       if (Style(h) & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) Measure(h, s);

@@ -56,21 +56,13 @@ void Replace(HWND h, EditState* s, std::u16string_view insert, bool typed) {
 }  // namespace
 
 LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
-  auto* s = ControlData<EditState>(h);
+  LRESULT answered;
+  auto* s = StateFor<EditState>(h, msg, wParam, lParam, &answered);
+  if (!s) return answered;
   switch (msg) {
-    case WM_NCCREATE: {
-      auto* state = new EditState;
-      if (Style(h) & ES_PASSWORD) state->passwordChar = u'*';
-      SetWindowLongPtrW(h, 0, reinterpret_cast<LONG_PTR>(state));
-      return DefWindowProcW(h, msg, wParam, lParam);
-    }
-    case WM_NCDESTROY:
-      delete s;
-      SetWindowLongPtrW(h, 0, 0);
+    case WM_CREATE:
+      if (Style(h) & ES_PASSWORD) s->passwordChar = u'*';
       return 0;
-  }
-  if (!s) return DefWindowProcW(h, msg, wParam, lParam);
-  switch (msg) {
     case WM_SETTEXT: {
       auto text = reinterpret_cast<LPCWSTR>(lParam);
       Store(h, text ? text : u"");

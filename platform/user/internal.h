@@ -155,6 +155,26 @@ template <class T>
 T* ControlData(HWND hwnd) {
   return reinterpret_cast<T*>(GetWindowLongPtrW(hwnd, 0));
 }
+// A control's state lives in its first extra bytes from WM_NCCREATE to
+// WM_NCDESTROY. Returns it, or null when the message is answered already
+// (those two, or any message without state) with the answer in *result.
+template <class T>
+T* StateFor(HWND h, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  if (msg == WM_NCCREATE) {
+    SetWindowLongPtrW(h, 0, reinterpret_cast<LONG_PTR>(new T));
+    *result = DefWindowProcW(h, msg, wParam, lParam);
+    return nullptr;
+  }
+  T* s = ControlData<T>(h);
+  if (msg == WM_NCDESTROY) {
+    delete s;
+    SetWindowLongPtrW(h, 0, 0);
+    *result = 0;
+    return nullptr;
+  }
+  if (!s) *result = DefWindowProcW(h, msg, wParam, lParam);
+  return s;
+}
 std::u16string WindowText(HWND hwnd);
 int CompareNoCase(std::u16string_view a, std::u16string_view b);
 bool StartsWithNoCase(std::u16string_view text, std::u16string_view prefix);

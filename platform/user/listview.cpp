@@ -134,17 +134,9 @@ void ListViewClick(HWND h, POINT pt) {
 }
 
 LRESULT CALLBACK ListViewProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
-  auto* s = State(h);
-  switch (msg) {
-    case WM_NCCREATE:
-      SetWindowLongPtrW(h, 0, reinterpret_cast<LONG_PTR>(new ListViewState));
-      return DefWindowProcW(h, msg, wParam, lParam);
-    case WM_NCDESTROY:
-      delete s;
-      SetWindowLongPtrW(h, 0, 0);
-      return 0;
-  }
-  if (!s) return DefWindowProcW(h, msg, wParam, lParam);
+  LRESULT answered;
+  auto* s = StateFor<ListViewState>(h, msg, wParam, lParam, &answered);
+  if (!s) return answered;
   switch (msg) {
     case WM_CREATE:
       if (GetWindowLongW(h, GWL_STYLE) & LVS_OWNERDRAWFIXED) {

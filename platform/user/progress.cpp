@@ -19,17 +19,9 @@ int Clamp(const ProgressState* s, int v) { return std::clamp(v, s->low, std::max
 }  // namespace
 
 LRESULT CALLBACK ProgressProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
-  auto* s = ControlData<ProgressState>(h);
-  switch (msg) {
-    case WM_NCCREATE:
-      SetWindowLongPtrW(h, 0, reinterpret_cast<LONG_PTR>(new ProgressState));
-      return DefWindowProcW(h, msg, wParam, lParam);
-    case WM_NCDESTROY:
-      delete s;
-      SetWindowLongPtrW(h, 0, 0);
-      return 0;
-  }
-  if (!s) return DefWindowProcW(h, msg, wParam, lParam);
+  LRESULT answered;
+  auto* s = StateFor<ProgressState>(h, msg, wParam, lParam, &answered);
+  if (!s) return answered;
   switch (msg) {
     case PBM_SETRANGE:
     case PBM_SETRANGE32: {

@@ -14,23 +14,16 @@ DWORD Kind(HWND h) { return static_cast<DWORD>(GetWindowLongW(h, GWL_STYLE)) & S
 }  // namespace
 
 LRESULT CALLBACK StaticProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
-  auto* s = ControlData<StaticState>(h);
+  LRESULT answered;
+  auto* s = StateFor<StaticState>(h, msg, wParam, lParam, &answered);
+  if (!s) return answered;
   switch (msg) {
-    case WM_NCCREATE: {
-      auto* state = new StaticState;
+    case WM_CREATE: {
       auto cs = reinterpret_cast<const CREATESTRUCTW*>(lParam);
       if (cs->lpszName && IS_INTRESOURCE(cs->lpszName))
-        state->imageResource = static_cast<WORD>(reinterpret_cast<ULONG_PTR>(cs->lpszName));
-      SetWindowLongPtrW(h, 0, reinterpret_cast<LONG_PTR>(state));
-      return DefWindowProcW(h, msg, wParam, lParam);
-    }
-    case WM_NCDESTROY:
-      delete s;
-      SetWindowLongPtrW(h, 0, 0);
+        s->imageResource = static_cast<WORD>(reinterpret_cast<ULONG_PTR>(cs->lpszName));
       return 0;
-  }
-  if (!s) return DefWindowProcW(h, msg, wParam, lParam);
-  switch (msg) {
+    }
     case STM_SETICON: {
       HANDLE old = s->image;
       s->image = reinterpret_cast<HANDLE>(wParam);

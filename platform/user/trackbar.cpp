@@ -62,17 +62,9 @@ void TrackbarUserScroll(HWND h, int code, int thumbPos) {
 }
 
 LRESULT CALLBACK TrackbarProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
-  auto* s = State(h);
-  switch (msg) {
-    case WM_NCCREATE:
-      SetWindowLongPtrW(h, 0, reinterpret_cast<LONG_PTR>(new TrackbarState));
-      return DefWindowProcW(h, msg, wParam, lParam);
-    case WM_NCDESTROY:
-      delete s;
-      SetWindowLongPtrW(h, 0, 0);
-      return 0;
-  }
-  if (!s) return DefWindowProcW(h, msg, wParam, lParam);
+  LRESULT answered;
+  auto* s = StateFor<TrackbarState>(h, msg, wParam, lParam, &answered);
+  if (!s) return answered;
   auto clampPos = [s] { s->pos = std::clamp(s->pos, s->min, std::max(s->min, s->max)); };
   switch (msg) {
     case TBM_GETPOS:

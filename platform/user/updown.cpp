@@ -90,17 +90,9 @@ void UpDownUserClick(HWND h, bool up) {
 }
 
 LRESULT CALLBACK UpDownProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
-  auto* s = ControlData<UpDownState>(h);
-  switch (msg) {
-    case WM_NCCREATE:
-      SetWindowLongPtrW(h, 0, reinterpret_cast<LONG_PTR>(new UpDownState));
-      return DefWindowProcW(h, msg, wParam, lParam);
-    case WM_NCDESTROY:
-      delete s;
-      SetWindowLongPtrW(h, 0, 0);
-      return 0;
-  }
-  if (!s) return DefWindowProcW(h, msg, wParam, lParam);
+  LRESULT answered;
+  auto* s = StateFor<UpDownState>(h, msg, wParam, lParam, &answered);
+  if (!s) return answered;
   switch (msg) {
     case WM_CREATE:
       // An auto buddy is the control created just before this one.
