@@ -30,13 +30,9 @@ BOOL CMonitor::BeginJob(PortRecord*) {
 }
 
 BOOL CMonitor::WriteJobData(PortRecord* port, LPBYTE bytes, DWORD count, LPDWORD written) {
+  // Without a job record the bytes go through as they come.
   *written = 0;
-  if (!m_pJob) {
-    m_pJob = m_pCache->FeedJobData(bytes, count);
-    // Without a job record the bytes go through as they come.
-    if (!m_pJob) return PortWrite(port, bytes, count, written);
-  }
-  return TRUE;
+  return PortWrite(port, bytes, count, written);
 }
 
 BOOL CMonitor::FinishJob(PortRecord*) {
@@ -51,8 +47,9 @@ BOOL CMonitor::SendCancel(PortRecord* port) {
 }
 
 CData* CMonitor::PollStatus(PortRecord*, bool* ready) {
+  // No status record: nothing to poll, nothing holds the job.
   *ready = true;
-  return m_pCache->StatusRecord();
+  return nullptr;
 }
 
 BOOL CMonitor::QueryValue(PortRecord* port, LPCWSTR valueName, LPBYTE out, DWORD outSize, LPDWORD returned) {
