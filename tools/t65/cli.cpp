@@ -40,6 +40,18 @@ bool ParseArgs(int argc, char** argv, int first, std::initializer_list<OptionSpe
   return true;
 }
 
+std::optional<int> HelpOrMissingCommand(int argc, char** argv, const char* verb, const char* usage) {
+  if (argc < 3) return UsageError(std::string(verb) + " needs a command", usage);
+  const std::string command = argv[2];
+  if (command == "--help" || command == "-h") return Help(usage);
+  return std::nullopt;
+}
+
+int Help(const char* usage) {
+  std::cout << usage;
+  return kExitOk;
+}
+
 int UsageError(const std::string& message, const char* usage) {
   std::cerr << "t65: " << message << "\n" << usage;
   return kExitUsage;

@@ -2,6 +2,7 @@
 // statuses, messages, files and the installed layout.
 #pragma once
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,11 @@ struct OptionSpec {
 bool ParseArgs(int argc, char** argv, int first, std::initializer_list<OptionSpec> specs, Args& args,
                std::string& error);
 
+// The command word after a verb is argv[2]. A missing one is a usage error,
+// "--help" prints the usage; both give the exit status to return.
+std::optional<int> HelpOrMissingCommand(int argc, char** argv, const char* verb, const char* usage);
+// Prints the usage to stdout; returns kExitOk.
+int Help(const char* usage);
 // Prints "t65: message" and the usage to stderr; returns kExitUsage.
 int UsageError(const std::string& message, const char* usage);
 // Prints "t65: what: <text of the last error>"; returns kExitFailed.

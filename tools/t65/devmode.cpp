@@ -158,21 +158,14 @@ int ShowFreshDefault() {
 }  // namespace
 
 int DevmodeVerb(int argc, char** argv) {
-  if (argc < 3) return UsageError("devmode needs a command", kUsage);
+  if (auto status = HelpOrMissingCommand(argc, argv, "devmode", kUsage)) return *status;
   const std::string command = argv[2];
-  if (command == "--help" || command == "-h") {
-    std::cout << kUsage;
-    return kExitOk;
-  }
   Args args;
   std::string error;
   if (!ParseArgs(argc, argv, 3, {{"--printer", true}, {"-o", true}, {"--default", false}, {"--help", false}}, args,
                  error))
     return UsageError(error, kUsage);
-  if (args.Has("--help")) {
-    std::cout << kUsage;
-    return kExitOk;
-  }
+  if (args.Has("--help")) return Help(kUsage);
   if (command == "default" || command == "merge") {
     const size_t inputs = command == "merge" ? 1 : 0;
     if (args.positional.size() != inputs || !args.Has("--printer") || !args.Has("-o") || args.Has("--default"))

@@ -47,24 +47,18 @@ int List(const Args& args) {
 }  // namespace
 
 int PrinterVerb(int argc, char** argv) {
-  if (argc < 3) return UsageError("printer needs a command", kUsage);
+  if (auto status = HelpOrMissingCommand(argc, argv, "printer", kUsage)) return *status;
   const std::string command = argv[2];
-  if (command == "--help" || command == "-h") {
-    std::cout << kUsage;
-    return kExitOk;
-  }
   Args args;
   std::string error;
   if (command == "add") {
     if (!ParseArgs(argc, argv, 3, {{"--port", true}, {"--help", false}}, args, error))
       return UsageError(error, kUsage);
-    if (args.Has("--help")) return std::cout << kUsage, kExitOk;
-    return Add(args);
+    return args.Has("--help") ? Help(kUsage) : Add(args);
   }
   if (command == "list") {
     if (!ParseArgs(argc, argv, 3, {{"--help", false}}, args, error)) return UsageError(error, kUsage);
-    if (args.Has("--help")) return std::cout << kUsage, kExitOk;
-    return List(args);
+    return args.Has("--help") ? Help(kUsage) : List(args);
   }
   return UsageError("unknown printer command " + command, kUsage);
 }
