@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "render/callbacks.h"
+#include "render/surface.h"
 #include "tests/render/render_fixture.h"
 
 namespace t65::test {
@@ -70,6 +71,20 @@ TEST_F(RenderTest, MonochromeReportsOneBitButDrawsIn32) {
   EXPECT_EQ(d.gdi.cBitsPixel, 1u);
   EXPECT_EQ(d.gdi.ulNumColors, 2u);
   EXPECT_EQ(d.so->iBitmapFormat, static_cast<ULONG>(BMF_32BPP));
+  Close(d);
+}
+
+TEST_F(RenderTest, ASecondSurfaceNeedsACarriedOverCard) {
+  auto r = Settings();
+  TestDevice d = Open(r);
+  ASSERT_NE(d.so, nullptr);
+  auto* dev = reinterpret_cast<PrinterDevice*>(d.pdev);
+  HSURF first = dev->surface;
+  dev->surface = nullptr;
+  SetLastError(0);
+  EXPECT_EQ(CreateDrawingSurface(dev), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_DATA));
+  dev->surface = first;
   Close(d);
 }
 
