@@ -17,7 +17,6 @@ namespace st = t65::settings;
 namespace {
 
 constexpr DWORD kPreambleSize = 512;
-constexpr DWORD kDataCommandMax = 9999;
 
 bool Bit(DWORD word, int bit) { return (word >> bit) & 1; }
 

@@ -9,6 +9,8 @@ constexpr BYTE ESC = 0x1B;
 constexpr BYTE NUL = 0x00;
 constexpr BYTE STX = 0x02;
 constexpr DWORD kJobBlockHeaderSize = 8;
+// Largest data command the printer takes: four decimal digits of length.
+constexpr DWORD kDataCommandMax = 9999;
 
 // FALSE with ERROR_WRITE_FAULT when the spooler does not take every byte.
 BOOL WriteRaw(PrinterDevice* dev, const void* bytes, DWORD cb);

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "render/memory.h"
+#include "render/job_output.h"
 #include "render/line_record.h"
+#include "render/memory.h"
 #include "render/tables.h"
 #include "settings/fields.h"
 #include "settings/panels.h"
@@ -238,7 +239,6 @@ LPCWSTR CommandTextOf(PrinterDevice* dev) {
 }
 
 BOOL AppendCommandText(PrinterDevice* dev, LPCWSTR text, int count) {
-  constexpr DWORD kDataCommandMax = 9999;
   WorkBuffer& wb = dev->buffers[CommandText];
   if (!wb.items || !wb.count || count < 0) {
     SetLastError(ERROR_INVALID_DATA);
