@@ -2,6 +2,10 @@
 // time, version queries, modules, resources, strings and code pages, files.
 #pragma once
 #include <cstdarg>
+// The standard library takes the address of the C library's wcstol; it must
+// see that one before the UTF-16 overload below is declared.
+#include <cwchar>
+#include <string>
 
 #include "win/types.h"
 
