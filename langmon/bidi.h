@@ -15,8 +15,9 @@ class CBidiRespContainer {
   bool SetBlob(DWORD index, const BYTE* bytes, DWORD size);
   // Hands the container out; this object forgets it.
   PBIDI_RESPONSE_CONTAINER Take();
+  // Gives a container not handed out back to the router.
+  void Release();
 
  private:
-  void Release();
   PBIDI_RESPONSE_CONTAINER m_pContainer = nullptr;
 };

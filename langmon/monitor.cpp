@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <string>
@@ -5,11 +6,23 @@
 #include "monitor.h"
 #include "data.h"
 #include "port.h"
+#include "status.h"
+#include "win/winspool.h"
 
 namespace {
 
 const WCHAR kPassthroughSchema[] = u"\\Printer.Velto.Passthrough";
 const WCHAR kPassthroughApduSchema[] = u"\\Printer.Velto.Passthrough:APDU";
+
+// A number as the printer data the status monitor reads: ANSI decimal text
+// with its NUL. Failures are of no consequence to the job.
+void StoreNumber(HANDLE printer, const char16_t* name, int value) {
+  char text[16];
+  int length = std::snprintf(text, sizeof text, "%d", value);
+  std::u16string valueName(name);
+  SetPrinterDataW(printer, valueName.data(), REG_BINARY, reinterpret_cast<LPBYTE>(text),
+                  static_cast<DWORD>(length + 1));
+}
 
 }  // namespace
 
@@ -46,10 +59,21 @@ BOOL CMonitor::SendCancel(PortRecord* port) {
   return Transact(port, record, true);
 }
 
-CData* CMonitor::PollStatus(PortRecord*, bool* ready) {
-  // No status record: nothing to poll, nothing holds the job.
+CData* CMonitor::PollStatus(PortRecord* port, bool* ready) {
   *ready = true;
-  return nullptr;
+  CDataStatus* status = m_pCache->StatusRecord();
+  if (!status || !Transact(port, status, false)) return nullptr;
+  int printerError = PRINTER_ERROR_NONE, deviceError = 0, printerStatus = -1;
+  if (!status->Evaluate(&printerError, &deviceError, &printerStatus)) *ready = false;
+  HANDLE printer = PrinterHandle(port);
+  if (printer) {
+    StoreNumber(printer, u"PrinterStatus", printerStatus);
+    StoreNumber(printer, u"PrinterError", printerError);
+    StoreNumber(printer, u"DeviceError", deviceError);
+    int cards = 0;
+    if (status->GetCount(&cards)) StoreNumber(printer, u"CardCount", cards);
+  }
+  return status;
 }
 
 BOOL CMonitor::QueryValue(PortRecord* port, LPCWSTR valueName, LPBYTE out, DWORD outSize, LPDWORD returned) {
@@ -61,6 +85,7 @@ BOOL CMonitor::QueryValue(PortRecord* port, LPCWSTR valueName, LPBYTE out, DWORD
   }
   if (!LockQuery(port)) return FALSE;
   BOOL result = FALSE;
+  SetLastError(ERROR_SUCCESS);
   if (TransactRetry(port, record)) {
     size_t total = 0;
     for (CData* r = record; r; r = r->Chained()) total += r->TextLength();
@@ -76,6 +101,10 @@ BOOL CMonitor::QueryValue(PortRecord* port, LPCWSTR valueName, LPBYTE out, DWORD
         }
         *text = 0;
       }
+    } else if (GetLastError() != ERROR_NOT_SUPPORTED) {
+      // Command records answer nothing: say so rather than leave whatever
+      // error an earlier call set. A port that cannot read keeps its reason.
+      SetLastError(ERROR_FILE_NOT_FOUND);
     }
   }
   DWORD error = GetLastError();
@@ -107,7 +136,10 @@ DWORD CMonitor::BidiRequest(PortRecord* port, LPCWSTR, PBIDI_REQUEST_CONTAINER r
       // This printer has no passthrough record: the request cannot be carried.
       if (!error && !m_pCache->GetRecord(id)) error = ERROR_NOT_SUPPORTED;
     }
-    if (!error) *response = m_Bidi.Take();
+    if (!error)
+      *response = m_Bidi.Take();
+    else
+      m_Bidi.Release();
   }
   UnlockQuery(port);
   return error;

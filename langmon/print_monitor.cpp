@@ -5,6 +5,8 @@
 #include "print_monitor.h"
 #include "data.h"
 #include "records.h"
+#include "settings.h"
+#include "status.h"
 
 namespace {
 
@@ -66,7 +68,7 @@ CData* CPrintMonitor::RecordForValueName(LPCWSTR valueName) {
 
 CPrinterData* CPrintMonitor::Transport() { return nullptr; }
 
-CData* CPrintMonitor::StatusRecord() { return nullptr; }
+CDataStatus* CPrintMonitor::StatusRecord() { return dynamic_cast<CDataStatus*>(GetRecord(QUERY_STATUS)); }
 
 CData* CPrintMonitor::FeedJobData(const BYTE*, DWORD) { return nullptr; }
 
@@ -89,12 +91,24 @@ CData* CPrintMonitorCard::CreateRecord(DWORD id) {
   switch (id) {
     case QUERY_CANCEL_PRINT:
       return new (std::nothrow) CDataCancel;
+    case QUERY_CARD_COUNT:
+      return new (std::nothrow) CDataCardCount;
     case QUERY_CONFIG_INFO:
       return new (std::nothrow) CDataDeviceInfo;
     case QUERY_RIBBON_INFO:
       return new (std::nothrow) CDataRibbon(0);
+    case QUERY_PRINTER_ERROR:
+      return new (std::nothrow) CDataStatusInfo(CDataStatusInfo::PrinterError);
     case QUERY_SERIAL_NUMBER:
       return new (std::nothrow) CDataSerialNumber;
+    case QUERY_CURRENT_SETTINGS:
+      return new (std::nothrow) CDataSettingsCard;
+    case QUERY_DEFAULT_SETTINGS:
+      return new (std::nothrow) CDataSettingsCardDefault;
+    case QUERY_INITIALIZE_SETTINGS:
+      return new (std::nothrow) CDataSettingsInitCard;
+    case QUERY_STATUS:
+      return new (std::nothrow) CDataStatus;
     case QUERY_MOVE_TO:
       return new (std::nothrow) CDataMoveTo;
     case QUERY_LCD_INFO:

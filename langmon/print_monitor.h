@@ -8,6 +8,7 @@
 #include "win/kernel.h"
 
 class CData;
+class CDataStatus;
 
 // Query ids with a value name.
 #define QUERY_CANCEL_PRINT 1
@@ -47,7 +48,7 @@ class CPrintMonitor {
   // The prepared record for a value name ("MoveTo/2"), or null.
   virtual CData* RecordForValueName(LPCWSTR valueName);
   virtual CPrinterData* Transport();
-  virtual CData* StatusRecord();
+  virtual CDataStatus* StatusRecord();
   // Hands job bytes to the job record; null when there is none.
   virtual CData* FeedJobData(const BYTE* bytes, DWORD count);
   virtual bool ResetJob();
