@@ -161,6 +161,45 @@ TEST_F(EmulatorTest, EveryInformationRecordExchanges) {
   EXPECT_TRUE(printer_.Errors().empty());
 }
 
+TEST_F(EmulatorTest, StatusAndSettingsRecordsExchange) {
+  printer_.Update([](t65emu::PrinterState& st) {
+    st.error = 24;
+    st.cardCount = 1234;
+    for (int i = 0; i < t65emu::kMainSettings; ++i) st.settings[i] = i - 5;
+    st.defaults[3] = -75;
+    st.flipper = {1, 2, 3, 4, 5};
+    st.flipperDefaults[4] = -1;
+  });
+  const struct {
+    const char16_t* name;
+    std::string text;  // the whole text, or a part of it after '~'
+  } cases[] = {
+      {u"CardCount", "1234"},
+      {u"PrinterError", "43"},
+      {u"CurrentSettings", "~Image Darkness=-5,-128,127,1;Print Top of Form=-4,-128,127,1;"},
+      {u"CurrentSettings", "~;TransitionDeltaYellowMagenta=15,0,127,1;Flipper Home Offset=1,-5,5,1;"},
+      {u"CurrentSettings", "~;Flipper Prox Angle Offset=5,-128,127,1;"},
+      {u"DefaultSettings", "~;Print Left of Form=-75,-75,15,1;"},
+      {u"DefaultSettings", "~;Flipper Prox Angle Offset=-1,-128,127,1;"},
+  };
+  for (const auto& c : cases) {
+    Answer a = Query(c.name);
+    ASSERT_TRUE(a.ok) << t65::ToUtf8(c.name) << " error " << a.error;
+    EXPECT_EQ(a.returned, a.text.size() + 1);
+    if (c.text[0] == '~')
+      EXPECT_NE(a.text.find(c.text.substr(1)), std::string::npos) << a.text;
+    else
+      EXPECT_EQ(a.text, c.text) << t65::ToUtf8(c.name);
+  }
+  EXPECT_TRUE(Query(u"CurrentSettings").text.ends_with(";Flipper Prox Angle Offset=5,-128,127,1;"));
+  // A printer that does not answer leaves no text of an earlier query.
+  printer_.Update([](t65emu::PrinterState& st) { st.deaf = true; });
+  Answer deaf = Query(u"CurrentSettings");
+  EXPECT_FALSE(deaf.ok);
+  EXPECT_EQ(deaf.returned, 0u);
+  for (const auto& fault : printer_.Errors()) ADD_FAILURE() << fault.message;
+}
+
 TEST_F(EmulatorTest, ActionCommandsReachThePrinterWithoutData) {
   for (const char16_t* name : {u"MoveTo/0", u"MoveTo/1", u"MoveTo/2", u"MoveTo/3", u"MoveTo/4", u"MoveTo/5",
                                u"MoveTo/6", u"SimulateButtonPress/0", u"SimulateButtonPress/2",

@@ -7,7 +7,9 @@
 #include <future>
 #include <memory>
 
+#include "monitor.h"
 #include "monitor_fixture.h"
+#include "port.h"
 #include "socket_server.h"
 #include "t65/portmon.h"
 #include "t65/spooler.h"
@@ -156,6 +158,98 @@ TEST_F(SpoolerHostTest, QueriesShareTheJobsPort) {
   EXPECT_FALSE(table_->pfnStartDocPort(port_, W(u"No Such Printer"), 9, 1, reinterpret_cast<LPBYTE>(&doc)));
   EXPECT_NE(GetLastError(), DWORD(ERROR_SUCCESS));
   EXPECT_TRUE(QueryPort(table_, port_, u"VersionInfo").ok);  // the port stayed free
+}
+
+TEST_F(SpoolerHostTest, InitializeSettingsWritesTheStoredSettings) {
+  emulator_.Update([](t65emu::PrinterState& st) {
+    st.settings[1] = 7;
+    st.flipper[0] = 2;
+  });
+  std::string current;
+  ASSERT_EQ(Read(u"CurrentSettings", current), DWORD(ERROR_SUCCESS));
+  // The text as a settings editor stores it, with two values changed.
+  auto change = [&](const std::string& from, const std::string& to) {
+    size_t at = current.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    current.replace(at, from.size(), to);
+  };
+  change("Print Top of Form=7,", "Print Top of Form=-10,");
+  change("Flipper Home Offset=2,", "Flipper Home Offset=3,");
+  change("Resin Heat Adjust=0,", "Resin Heat Adjust=300,");  // out of range: the printer decides
+  ASSERT_EQ(SetPrinterDataW(printer_, W(u"CurrentSettings"), REG_BINARY, reinterpret_cast<LPBYTE>(current.data()),
+                            static_cast<DWORD>(current.size() + 1)),
+            DWORD(ERROR_SUCCESS));
+
+  Answer a = QueryPort(table_, port_, u"InitializeSettings/Card Printer");
+  ASSERT_TRUE(a.ok) << a.error;
+  EXPECT_EQ(a.text, current);  // the stored text, once
+  // The emulator applies what arrived on its own thread.
+  t65emu::PrinterState st;
+  for (int wait = 0; wait < 1000; ++wait) {
+    st = emulator_.State();
+    if (st.flipper[0] == 3) break;
+    ::usleep(10000);
+  }
+  EXPECT_EQ(st.settings[1], -10);
+  EXPECT_EQ(st.settings[18], 300);
+  EXPECT_EQ(st.flipper[0], 3);
+  for (const auto& fault : emulator_.Errors()) ADD_FAILURE() << fault.message;
+
+  // Read back through the printer, the changed values are there.
+  Answer back = QueryPort(table_, port_, u"CurrentSettings");
+  ASSERT_TRUE(back.ok) << back.error;
+  EXPECT_EQ(back.text, current);
+
+  // Without a readable stored text nothing is sent.
+  for (const char16_t* name : {u"InitializeSettings", u"InitializeSettings/No Such Printer"}) {
+    Answer none = QueryPort(table_, port_, name);
+    EXPECT_FALSE(none.ok);
+    EXPECT_EQ(none.error, DWORD(ERROR_INVALID_PARAMETER));
+  }
+}
+
+// The poll step of a job: the four numbers land in the job's printer's data.
+TEST_F(SpoolerHostTest, StatusPollPublishesThePrinterState) {
+  emulator_.Update([](t65emu::PrinterState& st) {
+    st.error = 24;
+    st.cardCount = 17;
+  });
+  DOC_INFO_1W doc{W(u"card"), nullptr, W(u"RAW")};
+  ASSERT_TRUE(table_->pfnStartDocPort(port_, W(kPrinter), 7, 1, reinterpret_cast<LPBYTE>(&doc))) << GetLastError();
+  auto* port = static_cast<PortRecord*>(port_);
+  bool ready = true;
+  EXPECT_NE(port->pMonitor->PollStatus(port, &ready), nullptr);
+  EXPECT_FALSE(ready);
+  const struct {
+    const char16_t* name;
+    const char* text;
+  } published[] = {{u"PrinterError", "43"}, {u"DeviceError", "24"}, {u"PrinterStatus", "-1"}, {u"CardCount", "17"}};
+  for (const auto& p : published) {
+    std::string text;
+    EXPECT_EQ(Read(p.name, text), DWORD(ERROR_SUCCESS));
+    EXPECT_EQ(text, p.text) << t65::ToUtf8(p.name);
+  }
+
+  emulator_.Update([](t65emu::PrinterState& st) { st.error = 71; });
+  EXPECT_NE(port->pMonitor->PollStatus(port, &ready), nullptr);
+  EXPECT_TRUE(ready);
+  std::string text;
+  EXPECT_EQ(Read(u"PrinterError", text), DWORD(ERROR_SUCCESS));
+  EXPECT_EQ(text, "1");
+  EXPECT_EQ(Read(u"PrinterStatus", text), DWORD(ERROR_SUCCESS));
+  EXPECT_EQ(text, "1");
+
+  // A printer that does not answer: nothing published, nothing held.
+  emulator_.Update([](t65emu::PrinterState& st) {
+    st.deaf = true;
+    st.error = 24;
+  });
+  ready = false;
+  EXPECT_EQ(port->pMonitor->PollStatus(port, &ready), nullptr);
+  EXPECT_TRUE(ready);
+  EXPECT_EQ(Read(u"PrinterError", text), DWORD(ERROR_SUCCESS));
+  EXPECT_EQ(text, "1");
+  EXPECT_TRUE(table_->pfnEndDocPort(port_));
 }
 
 }  // namespace

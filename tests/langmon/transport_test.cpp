@@ -134,6 +134,7 @@ TEST_F(TransportTest, ActionCommandsSendTheirBytesAndReturnNoData) {
     printer_.ClearLog();
     Answer a = Query(c.name);
     EXPECT_FALSE(a.ok);
+    EXPECT_EQ(a.error, DWORD(ERROR_FILE_NOT_FOUND));  // a reason, never a stale one
     EXPECT_EQ(a.returned, 0u);
     EXPECT_EQ(printer_.Written(), c.bytes);
   }
