@@ -10,12 +10,14 @@
 #include "internal.h"
 #include "t65/platform.h"
 #include "win/commctrl.h"
+#include "win/prsht.h"
 
 namespace t65::user {
 
 void TrackbarUserScroll(HWND h, int code, int thumbPos);
 void UpDownUserClick(HWND h, bool up);
 void ListViewClick(HWND h, POINT pt);
+bool TabUserSelect(HWND h, int index);
 bool IsMessageBox(HWND h);
 
 namespace {
@@ -289,6 +291,30 @@ bool ClickCell(HWND dialog, int id, int item, int subItem) {
     ListViewClick(ctl, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
     return true;
   });
+}
+
+bool ChooseTab(HWND dialog, int id, int index) {
+  return Act(dialog, id, [&](HWND ctl) {
+    if (CompareNoCase(ClassOf(ctl), WC_TABCONTROLW) != 0) return false;
+    return TabUserSelect(ctl, index);
+  });
+}
+
+bool ChoosePage(HWND sheet, int index) { return ChooseTab(sheet, IDC_PS_TABCONTROL, index); }
+
+HWND CurrentPage(HWND sheet, int* index) {
+  HWND page = nullptr;
+  LRESULT at = -1;
+  RunOnWindowThread(
+      sheet,
+      [&]() -> LRESULT {
+        page = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+        HWND tab = GetDlgItem(sheet, IDC_PS_TABCONTROL);
+        return page && tab ? SendMessageW(tab, TCM_GETCURSEL, 0, 0) : -1;
+      },
+      &at, kActionTimeout);
+  if (index) *index = static_cast<int>(at);
+  return page;
 }
 
 bool Focus(HWND dialog, int id) {

@@ -72,6 +72,7 @@ void EnsureSystemClasses() {
     RegisterSystemClass(TRACKBAR_CLASSW, TrackbarProc, sizeof(void*));
     RegisterSystemClass(PROGRESS_CLASSW, ProgressProc, sizeof(void*));
     RegisterSystemClass(WC_LISTVIEWW, ListViewProc, sizeof(void*));
+    RegisterSystemClass(WC_TABCONTROLW, TabProc, sizeof(void*));
   });
 }
 

@@ -119,6 +119,13 @@ std::string Serve(const std::vector<std::string>& f, Rows* rows) {
     return {};
   }
   if (cmd == "close" && f.size() == 2) return Close(h) ? "" : "cannot close";
+  if (cmd == "page" && f.size() == 2) {
+    int index;
+    HWND page = CurrentPage(h, &index);
+    if (!page) return "not a property sheet";
+    rows->push_back({std::to_string(index), Handle(page)});
+    return {};
+  }
   int id;
   if (f.size() < 3 || !ParseInt(f[2], &id)) return "bad request";
   std::vector<int> n;
@@ -134,6 +141,7 @@ std::string Serve(const std::vector<std::string>& f, Rows* rows) {
   else if (cmd == "choose" && f.size() == 4) ok = Choose(h, id, FromUtf8(f[3]));
   else if (cmd == "spin" && f.size() == 4 && n.size() == 1) ok = Spin(h, id, n[0]);
   else if (cmd == "slide" && f.size() == 5 && n.size() == 2) ok = Slide(h, id, n[0], n[1]);
+  else if (cmd == "tab" && f.size() == 4 && n.size() == 1) ok = ChooseTab(h, id, n[0]);
   else if (cmd == "cell" && f.size() == 5 && n.size() == 2) ok = ClickCell(h, id, n[0], n[1]);
   else if (cmd == "text" && f.size() == 3) {
     rows->push_back({ToUtf8(Text(h, id))});

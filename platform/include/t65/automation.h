@@ -63,10 +63,18 @@ bool Choose(HWND dialog, int id, std::u16string_view text);  // combo box item b
 bool Spin(HWND dialog, int id, int steps);                   // up-down arrows: > 0 up, < 0 down
 bool Slide(HWND dialog, int id, int code, int pos = 0);      // trackbar: a TB_* code, pos for the thumb
 bool ClickCell(HWND dialog, int id, int item, int subItem);  // list view cell
+bool ChooseTab(HWND dialog, int id, int index);             // tab control: a click on a tab
 bool Focus(HWND dialog, int id);
 bool Close(HWND window);                                     // the close box
 std::u16string Text(HWND dialog, int id);
 int CheckState(HWND dialog, int id);  // -1 when the control is missing
+
+// Property sheets: the frame's buttons are its controls IDOK, IDCANCEL,
+// IDC_PS_APPLYNOW and IDHELP (Click), its tabs the tab control
+// IDC_PS_TABCONTROL (ChooseTab); the page's controls are the page's own.
+bool ChoosePage(HWND sheet, int index);
+// The page in front and its position; nullptr and -1 when there is none.
+HWND CurrentPage(HWND sheet, int* index = nullptr);
 
 // Message boxes are answered at once with their default button unless the
 // answerer returns 0, in which case the box waits for a click. The default
@@ -89,6 +97,7 @@ void AnswerMessageBoxesWithDefault();
 //   type|choose <hwnd> <id> <text>
 //   spin <hwnd> <id> <steps>   slide <hwnd> <id> <code> <pos>
 //   cell <hwnd> <id> <item> <sub>   close <hwnd>   log
+//   tab <hwnd> <id> <index>         page <hwnd>  -> index, hwnd of the sheet's page
 // The answer is "ok" or "error <reason>", result lines, then a line ".".
 // Tabs, line ends and backslashes inside fields are written \t, \n, \\.
 std::string SocketPath(DWORD processId);

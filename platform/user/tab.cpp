@@ -1,0 +1,100 @@
+// Tab control: a row of labelled tabs, one of them selected. Code selects
+// without notifications; a user's choice asks the parent first
+// (TCN_SELCHANGING may refuse) and then tells it (TCN_SELCHANGE).
+#include <algorithm>
+
+#include "internal.h"
+#include "win/commctrl.h"
+
+namespace t65::user {
+namespace {
+
+struct TabItem {
+  std::u16string text;
+  LPARAM param = 0;
+};
+
+struct TabState {
+  std::vector<TabItem> items;
+  int cur = -1;
+};
+
+bool InRange(const TabState* s, WPARAM index) { return index < s->items.size(); }
+
+void Fill(const TabItem& item, TCITEMW* out) {
+  if (out->mask & TCIF_TEXT) CopyText(item.text, out->pszText, out->cchTextMax);
+  if (out->mask & TCIF_PARAM) out->lParam = item.param;
+}
+
+void Take(const TCITEMW* in, TabItem* item) {
+  if ((in->mask & TCIF_TEXT) && in->pszText) item->text = in->pszText;
+  if (in->mask & TCIF_PARAM) item->param = in->lParam;
+}
+
+}  // namespace
+
+// A user's click on a tab; false when it was refused or changed nothing.
+bool TabUserSelect(HWND h, int index) {
+  auto* s = ControlData<TabState>(h);
+  if (!s || index < 0 || !InRange(s, static_cast<WPARAM>(index)) || index == s->cur) return false;
+  NMHDR hdr{};
+  hdr.code = TCN_SELCHANGING;
+  if (NotifyParent(h, &hdr)) return false;
+  s = ControlData<TabState>(h);  // the parent may have destroyed the control
+  if (!s || !InRange(s, static_cast<WPARAM>(index))) return false;
+  s->cur = index;
+  hdr = NMHDR{};
+  hdr.code = TCN_SELCHANGE;
+  NotifyParent(h, &hdr);
+  return true;
+}
+
+LRESULT CALLBACK TabProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
+  LRESULT answered;
+  auto* s = StateFor<TabState>(h, msg, wParam, lParam, &answered);
+  if (!s) return answered;
+  switch (msg) {
+    case TCM_GETITEMCOUNT:
+      return static_cast<LRESULT>(s->items.size());
+    case TCM_INSERTITEMW: {
+      auto* in = reinterpret_cast<const TCITEMW*>(lParam);
+      if (!in) return -1;
+      TabItem item;
+      Take(in, &item);
+      size_t at = std::min<size_t>(wParam, s->items.size());
+      s->items.insert(s->items.begin() + static_cast<std::ptrdiff_t>(at), std::move(item));
+      if (s->cur < 0) s->cur = 0;  // the first tab comes selected
+      else if (static_cast<int>(at) <= s->cur) ++s->cur;
+      return static_cast<LRESULT>(at);
+    }
+    case TCM_SETITEMW:
+    case TCM_GETITEMW: {
+      auto* io = reinterpret_cast<TCITEMW*>(lParam);
+      if (!io || !InRange(s, wParam)) return FALSE;
+      if (msg == TCM_SETITEMW) Take(io, &s->items[wParam]);
+      else Fill(s->items[wParam], io);
+      return TRUE;
+    }
+    case TCM_DELETEITEM:
+      if (!InRange(s, wParam)) return FALSE;
+      s->items.erase(s->items.begin() + static_cast<std::ptrdiff_t>(wParam));
+      if (s->cur == static_cast<int>(wParam)) s->cur = -1;
+      else if (s->cur > static_cast<int>(wParam)) --s->cur;
+      return TRUE;
+    case TCM_DELETEALLITEMS:
+      s->items.clear();
+      s->cur = -1;
+      return TRUE;
+    case TCM_GETCURSEL:
+      return s->cur;
+    case TCM_SETCURSEL: {
+      if (!InRange(s, wParam)) return -1;
+      int old = s->cur;
+      s->cur = static_cast<int>(wParam);
+      return old;
+    }
+  }
+  return DefWindowProcW(h, msg, wParam, lParam);
+}
+
+}  // namespace t65::user
