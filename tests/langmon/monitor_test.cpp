@@ -14,6 +14,16 @@ namespace {
 
 using namespace std::chrono_literals;
 
+int& RouterFreeCalls() {
+  static int calls = 0;
+  return calls;
+}
+
+DWORD WINAPI CountedFree(PBIDI_RESPONSE_CONTAINER container) {
+  ++RouterFreeCalls();
+  return RouterFreeBidiResponseContainer(container);
+}
+
 class MonitorTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -166,14 +176,20 @@ TEST_F(MonitorTest, BidiRequestsWithoutPassthrough) {
   EXPECT_EQ(response->Count, 0u);
   RouterFreeBidiResponseContainer(response);
 
+  // A failed request gives its container back to the router at once.
+  RouterFreeCalls() = 0;
+  t65::RegisterPlatformModule(u"spoolss.dll", {{"RouterFreeBidiResponseContainer", &CountedFree}});
   for (const char16_t* schema : {u"\\Printer.Velto.Passthrough", u"\\Printer.Other"}) {
     requests.Count = 1;
     requests.aData[0].pSchema = W(schema);
     response = nullptr;
+    const int freed = RouterFreeCalls();
     EXPECT_EQ(table_->pfnSendRecvBidiDataFromPort(port, 0, BIDI_ACTION_GET, &requests, &response),
               DWORD(ERROR_NOT_SUPPORTED));
     EXPECT_EQ(response, nullptr);
+    EXPECT_EQ(RouterFreeCalls(), freed + 1) << t65::ToUtf8(schema);
   }
+  t65::RegisterPlatformModule(u"spoolss.dll", {{"RouterFreeBidiResponseContainer", &RouterFreeBidiResponseContainer}});
   EXPECT_TRUE(table_->pfnClosePort(port));
 }
 
