@@ -195,6 +195,14 @@ TEST_F(SpoolerHostTest, InitializeSettingsWritesTheStoredSettings) {
   EXPECT_EQ(st.flipper[0], 3);
   for (const auto& fault : emulator_.Errors()) ADD_FAILURE() << fault.message;
 
+  // The same through the service, as a settings editor asks for it.
+  emulator_.Update([](t65emu::PrinterState& st) { st.settings[1] = 0; });
+  std::string again;
+  ASSERT_EQ(Read(u"InitializeSettings/Card Printer", again), DWORD(ERROR_SUCCESS));
+  EXPECT_EQ(again, current);
+  for (int wait = 0; wait < 1000 && emulator_.State().settings[1] != -10; ++wait) ::usleep(10000);
+  EXPECT_EQ(emulator_.State().settings[1], -10);
+
   // Read back through the printer, the changed values are there.
   Answer back = QueryPort(table_, port_, u"CurrentSettings");
   ASSERT_TRUE(back.ok) << back.error;
