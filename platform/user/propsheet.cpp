@@ -2,11 +2,9 @@
 // and the OK, Cancel, Apply and Help buttons. Pages are made when first
 // shown; OK and Apply ask every page made so far, in order.
 #include <algorithm>
-#include <cstring>
 
 #include "internal.h"
 #include "sheetpage.h"
-#include "t65/dlgtemplate.h"
 #include "win/commctrl.h"
 
 namespace t65::user {
@@ -261,9 +259,7 @@ INT_PTR Run(const PROPSHEETHEADERW& h, Sheet& s) {
       return -1;
     }
   }
-  std::vector<BYTE> bytes = t65::BuildDialogTemplate(Frame(h, s));
-  std::vector<DWORD> aligned((bytes.size() + 3) / 4);
-  std::memcpy(aligned.data(), bytes.data(), bytes.size());
+  std::vector<DWORD> aligned = AlignedTemplate(Frame(h, s));
   return DialogBoxIndirectParamW(h.hInstance, reinterpret_cast<LPCDLGTEMPLATEW>(aligned.data()), h.hwndParent,
                                  SheetProc, reinterpret_cast<LPARAM>(&s));
 }

@@ -1,10 +1,10 @@
 // Property sheet pages: handles made from page records, and the page's
 // dialog made when the sheet first shows it.
+#include <algorithm>
 #include <cstring>
 
 #include "internal.h"
 #include "sheetpage.h"
-#include "t65/dlgtemplate.h"
 
 namespace t65::user {
 namespace {
@@ -31,6 +31,13 @@ bool ReadPage(HPROPSHEETPAGE page, t65::DialogDescription* d) {
 
 }  // namespace
 
+std::vector<DWORD> AlignedTemplate(const t65::DialogDescription& d) {
+  std::vector<BYTE> bytes = t65::BuildDialogTemplate(d);
+  std::vector<DWORD> aligned((bytes.size() + 3) / 4);
+  std::memcpy(aligned.data(), bytes.data(), bytes.size());
+  return aligned;
+}
+
 std::u16string PageTitle(HPROPSHEETPAGE page) {
   if (page->psp()->dwFlags & PSP_USETITLE) return page->title;
   t65::DialogDescription d;
@@ -56,9 +63,7 @@ HWND CreatePageWindow(HPROPSHEETPAGE page, HWND sheet) {
   // Whatever the template says, a page is a borderless child of the sheet.
   d.style = (d.style & ~(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_VISIBLE | DS_MODALFRAME)) |
             WS_CHILD | DS_CONTROL;
-  std::vector<BYTE> bytes = t65::BuildDialogTemplate(d);
-  std::vector<DWORD> aligned((bytes.size() + 3) / 4);
-  std::memcpy(aligned.data(), bytes.data(), bytes.size());
+  std::vector<DWORD> aligned = AlignedTemplate(d);
   // The page's WM_INITDIALOG gets the sheet's copy of its record.
   return CreateDialogIndirectParamW(psp->hInstance, reinterpret_cast<LPCDLGTEMPLATEW>(aligned.data()), sheet,
                                     psp->pfnDlgProc, reinterpret_cast<LPARAM>(psp));

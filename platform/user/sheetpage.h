@@ -3,7 +3,9 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "t65/dlgtemplate.h"
 #include "win/prsht.h"
 
 struct _PSP {
@@ -19,6 +21,8 @@ namespace t65::user {
 std::u16string PageTitle(HPROPSHEETPAGE page);
 // Size of the page's template in dialog units; false when it cannot be read.
 bool PageSize(HPROPSHEETPAGE page, SIZE* size);
+// Template bytes on the 4-byte boundary dialogs are made from.
+std::vector<DWORD> AlignedTemplate(const t65::DialogDescription& d);
 // Makes the page's dialog, hidden, as a child of the sheet; nullptr when the
 // page's callback refuses or the template cannot be used.
 HWND CreatePageWindow(HPROPSHEETPAGE page, HWND sheet);

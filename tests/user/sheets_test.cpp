@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 #include "t65/automation.h"
@@ -332,6 +333,23 @@ TEST_F(SheetTest, HelpGoesToThePageInFrontWhenItHasHelp) {
   ASSERT_TRUE(ui::ChoosePage(sheet, 1));
   EXPECT_FALSE(ui::Click(sheet, IDHELP));
   EXPECT_EQ(pages[1].Count(PSN_HELP), 0u);
+}
+
+TEST_F(SheetTest, TabsAndPagesOverTheAutomationSocket) {
+  HWND sheet = Start({Record(0), Record(1)});
+  ASSERT_NE(sheet, nullptr);
+  char handle[32];
+  std::snprintf(handle, sizeof handle, "%llx", static_cast<unsigned long long>(reinterpret_cast<ULONG_PTR>(sheet)));
+  std::vector<std::vector<std::string>> rows;
+  std::string error;
+  DWORD self = GetCurrentProcessId();
+  ASSERT_TRUE(ui::Request(self, {"tab", handle, std::to_string(IDC_PS_TABCONTROL), "1"}, &rows, &error)) << error;
+  ASSERT_TRUE(ui::Request(self, {"page", handle}, &rows, &error)) << error;
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0][0], "1");
+  EXPECT_EQ(std::stoull(rows[0][1], nullptr, 16), reinterpret_cast<ULONG_PTR>(pages[1].hwnd));
+  // A plain dialog is no sheet.
+  EXPECT_FALSE(ui::Request(self, {"page", rows[0][1]}, &rows, &error));
 }
 
 TEST(PropertySheet, RefusesWhatItCannotShow) {

@@ -24,7 +24,7 @@ typedef LONG(CALLBACK* PFNPROPSHEETUI)(PPROPSHEETUI_INFO pPSUIInfo, LPARAM lPara
 // Reasons the callback is called for, in this order: INIT (lParam: the
 // caller's lParam) adds the pages; GET_INFO_HEADER (lParam: the header) names
 // the sheet; SET_RESULT (lParam: SETRESULT_INFO) whenever a page reports a
-// result; DESTROY (lParam: nonzero when OK closed the sheet) comes last,
+// result; DESTROY (lParam: nonzero when the sheet's changes were applied) comes last,
 // also when INIT failed, so that whatever INIT made can be freed.
 #define PROPSHEETUI_REASON_INIT 0
 #define PROPSHEETUI_REASON_GET_INFO_HEADER 1
@@ -62,7 +62,8 @@ typedef struct _SETRESULT_INFO {
 #define ERR_CPSUI_GETLASTERROR (-1)
 #define ERR_CPSUI_ALLOCMEM_FAILED (-2)
 
-// Returns CPSUI_OK or CPSUI_CANCEL by the button that closed the sheet, or
+// Returns CPSUI_OK when the sheet's changes were applied (OK, or Apply before
+// Cancel), CPSUI_CANCEL when not, or
 // an ERR_CPSUI_ code (with the last error set); *pResult receives the
 // callback's Result, or ERR_CPSUI_GETLASTERROR when no sheet was shown.
 LONG CommonPropertySheetUIW(HWND hWndOwner, PFNPROPSHEETUI pfnPropSheetUI, LPARAM lParam, LPDWORD pResult);
