@@ -95,3 +95,8 @@ bool CData::StripTag(const char* tag) {
 }
 
 std::string PrinterCommand(const char* letters) { return std::string("\x1B\x00\x02", 3) + letters; }
+
+const BYTE* CommandBytes(const std::string& command, DWORD* count) {
+  *count = static_cast<DWORD>(command.size());
+  return reinterpret_cast<const BYTE*>(command.data());
+}

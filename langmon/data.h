@@ -62,3 +62,5 @@ class CData {
 
 // Builds a printer command: the 1B 00 02 prefix and the letters.
 std::string PrinterCommand(const char* letters);
+// A command string as the bytes and count a record's Command returns.
+const BYTE* CommandBytes(const std::string& command, DWORD* count);

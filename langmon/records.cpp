@@ -6,17 +6,12 @@
 
 namespace {
 
-const BYTE* Bytes(const std::string& command, DWORD* count) {
-  *count = static_cast<DWORD>(command.size());
-  return reinterpret_cast<const BYTE*>(command.data());
-}
-
 // Utility command 9 keeps the printer busy for a while.
 constexpr DWORD kLongCommandDelay = 10000;
 
 }  // namespace
 
-const BYTE* CDataTagged::Command(DWORD* count) { return Bytes(m_Command, count); }
+const BYTE* CDataTagged::Command(DWORD* count) { return CommandBytes(m_Command, count); }
 
 bool CDataTagged::Parse() { return StripTag(m_pTag); }
 
@@ -25,7 +20,7 @@ const char* CDataDeviceInfo::FieldName(int index) {
   return index >= 0 && index < 2 ? names[index] : nullptr;
 }
 
-const BYTE* CDataLCDDump::Command(DWORD* count) { return Bytes(m_Command, count); }
+const BYTE* CDataLCDDump::Command(DWORD* count) { return CommandBytes(m_Command, count); }
 
 bool CDataLCDDump::Format() {
   std::string lines;
@@ -52,7 +47,7 @@ const char* CDataMag::FieldName(int index) {
   return index >= 0 && index < 3 ? names[index] : nullptr;
 }
 
-const BYTE* CDataMagCard::Command(DWORD* count) { return Bytes(m_Command, count); }
+const BYTE* CDataMagCard::Command(DWORD* count) { return CommandBytes(m_Command, count); }
 
 bool CDataMagCard::Parse() { return StripTag("MAG:"); }
 
@@ -72,7 +67,7 @@ const BYTE* CDataRibbon::Command(DWORD* count) {
       *count = 0;
       return nullptr;
   }
-  return Bytes(m_Command, count);
+  return CommandBytes(m_Command, count);
 }
 
 bool CDataRibbon::Parse() {
@@ -107,7 +102,7 @@ const char* CDataVersionInfo::FieldName(int index) { return index == 0 ? "Firmwa
 
 CDataCancel::CDataCancel() : m_Command(std::string(512, '\x00') + PrinterCommand("XC")) {}
 
-const BYTE* CDataCancel::Command(DWORD* count) { return Bytes(m_Command, count); }
+const BYTE* CDataCancel::Command(DWORD* count) { return CommandBytes(m_Command, count); }
 
 bool CDataSendCommand::Prepare(LPCWSTR valueName) {
   CData::Prepare(valueName);
@@ -135,7 +130,7 @@ int CDataSendCommand::WholeParameter() const { return _wtoi(m_Parameter.c_str())
 
 const BYTE* CDataSendCommand::Use(const std::string& command, DWORD* count) {
   m_Command = command;
-  return Bytes(m_Command, count);
+  return CommandBytes(m_Command, count);
 }
 
 const BYTE* CDataSendCommand::Command(DWORD* count) {

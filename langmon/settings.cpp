@@ -43,11 +43,6 @@ const SettingRow g_FlipperSettings[] = {
 
 namespace {
 
-const BYTE* Bytes(const std::string& command, DWORD* count) {
-  *count = static_cast<DWORD>(command.size());
-  return command.empty() ? nullptr : reinterpret_cast<const BYTE*>(command.data());
-}
-
 // The stored settings text of a printer, or false when it cannot be read.
 bool LoadStoredSettings(const std::u16string& printerName, std::string& text) {
   std::u16string name = printerName;
@@ -75,7 +70,7 @@ bool LoadStoredSettings(const std::u16string& printerName, std::string& text) {
 
 }  // namespace
 
-const BYTE* CDataSettings::Command(DWORD* count) { return Bytes(m_Command, count); }
+const BYTE* CDataSettings::Command(DWORD* count) { return CommandBytes(m_Command, count); }
 
 const char* CDataSettings::FieldName(int index) {
   if (!m_pTable || index < 0) return nullptr;
@@ -105,21 +100,25 @@ bool CDataSettings::Format() {
   return true;
 }
 
-bool CDataSettingsCard::Prepare(LPCWSTR valueName) {
-  if (!CDataSettings::Prepare(valueName)) return false;
+template <class Next>
+bool CDataSettings::PrepareChained(LPCWSTR valueName) {
   if (!Chained()) {
-    CData* flip = NewFlip();
-    if (!flip) return false;
-    Chain(flip);
+    CData* next = new (std::nothrow) Next;
+    if (!next) return false;
+    Chain(next);
   }
   return Chained()->Prepare(valueName);
 }
 
+bool CDataSettingsCard::Prepare(LPCWSTR valueName) {
+  return CDataSettings::Prepare(valueName) && PrepareChained<CDataSettingsFlip>(valueName);
+}
+
 bool CDataSettingsCard::Parse() { return StripTag("EEprom Settings:") || StripTag("EEprom Defaults:"); }
 
-CData* CDataSettingsCard::NewFlip() { return new (std::nothrow) CDataSettingsFlip; }
-
-CData* CDataSettingsCardDefault::NewFlip() { return new (std::nothrow) CDataSettingsFlipDefault; }
+bool CDataSettingsCardDefault::Prepare(LPCWSTR valueName) {
+  return CDataSettings::Prepare(valueName) && PrepareChained<CDataSettingsFlipDefault>(valueName);
+}
 
 bool CDataSettingsFlip::Parse() {
   m_pTable = g_FlipperSettings;
@@ -163,7 +162,7 @@ bool CDataSettingsInit::BuildCommand() {
 
 const BYTE* CDataSettingsInit::Command(DWORD* count) {
   BuildCommand();
-  return Bytes(m_Write, count);
+  return CommandBytes(m_Write, count);
 }
 
 const BYTE* CDataSettingsInitCard::Command(DWORD* count) {
@@ -174,11 +173,5 @@ const BYTE* CDataSettingsInitCard::Command(DWORD* count) {
 }
 
 bool CDataSettingsInitCard::Prepare(LPCWSTR valueName) {
-  if (!CDataSettingsInit::Prepare(valueName)) return false;
-  if (!Chained()) {
-    CData* flip = new (std::nothrow) CDataSettingsInitFlip;
-    if (!flip) return false;
-    Chain(flip);
-  }
-  return Chained()->Prepare(valueName);
+  return CDataSettingsInit::Prepare(valueName) && PrepareChained<CDataSettingsInitFlip>(valueName);
 }

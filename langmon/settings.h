@@ -24,6 +24,10 @@ class CDataSettings : public CData {
   const char* FieldName(int index) override;
 
  protected:
+  // Chains a Next record unless one is there, and prepares it.
+  template <class Next>
+  bool PrepareChained(LPCWSTR valueName);
+
   const SettingRow* m_pTable;
   std::string m_Command;
 };
@@ -36,15 +40,12 @@ class CDataSettingsCard : public CDataSettings {
 
  protected:
   explicit CDataSettingsCard(const char* letters) : CDataSettings(g_MainSettings, letters) {}
-  virtual CData* NewFlip();
 };
 
 class CDataSettingsCardDefault : public CDataSettingsCard {
  public:
   CDataSettingsCardDefault() : CDataSettingsCard("Ne") {}
-
- protected:
-  CData* NewFlip() override;
+  bool Prepare(LPCWSTR valueName) override;
 };
 
 class CDataSettingsFlip : public CDataSettings {

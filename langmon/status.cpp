@@ -61,10 +61,7 @@ int PrinterErrorForNumber(int number) {
   return PRINTER_ERROR_NONE;
 }
 
-const BYTE* CDataStatus::Command(DWORD* count) {
-  *count = static_cast<DWORD>(m_Command.size());
-  return reinterpret_cast<const BYTE*>(m_Command.data());
-}
+const BYTE* CDataStatus::Command(DWORD* count) { return CommandBytes(m_Command, count); }
 
 bool CDataStatus::Parse() { return StripTag("ERR:"); }
 
