@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -34,7 +35,16 @@ void PrintCards(const std::vector<t65emu::Card>& cards) {
     }
 }
 
+// The pictures' folder is made on demand, as a person expects of --out.
+bool MakeOutDir(const std::string& out) {
+    std::error_code ec;
+    if (out.empty() || std::filesystem::is_directory(out, ec) || std::filesystem::create_directories(out, ec)) return true;
+    std::fprintf(stderr, "t65-printer: cannot make %s: %s\n", out.c_str(), ec.message().c_str());
+    return false;
+}
+
 int Decode(const std::string& file, const std::string& out) {
+    if (!MakeOutDir(out)) return 2;
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         std::fprintf(stderr, "t65-printer: cannot read %s\n", file.c_str());
@@ -54,6 +64,7 @@ int Decode(const std::string& file, const std::string& out) {
 }
 
 int Serve(const std::string& socket, const std::vector<std::string>& items, const std::string& out) {
+    if (!MakeOutDir(out)) return 2;
     t65emu::PrinterState state;
     for (const auto& item : items)
         if (std::string error = t65emu::ApplyStateItem(state, item); !error.empty()) {
