@@ -59,15 +59,16 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
   signal(SIGPIPE, SIG_IGN);
 
+  // Code loaded into the service (drivers, monitors) reaches it through the
+  // client like any other caller, from the start: jobs kept from the last
+  // run begin to print at once.
+  t65::spooler::SetClientStateDirectory(stateDir, false);
   std::string error;
   auto service = t65::spooler::StartService(stateDir, std::move(options), error);
   if (!service) {
     std::fprintf(stderr, "t65-spoold: %s\n", error.c_str());
     return 1;
   }
-  // Code loaded into the service (drivers, monitors) reaches it through the
-  // client like any other caller.
-  t65::spooler::SetClientStateDirectory(stateDir, false);
   int received = 0;
   sigwait(&stopSignals, &received);
   service.reset();

@@ -232,8 +232,10 @@ void Service::Serve(Connection& connection) {
 }
 
 EmbeddedService::EmbeddedService(const std::string& stateDir, ServiceOptions options) : stateDir_(stateDir) {
+  // Before it starts: its job threads may call back at once. When it cannot
+  // start, calls still go to that directory, never to another one.
+  SetClientStateDirectory(stateDir, false);
   service_ = StartService(stateDir, std::move(options), error_);
-  if (service_) SetClientStateDirectory(stateDir, false);
 }
 
 EmbeddedService::~EmbeddedService() {

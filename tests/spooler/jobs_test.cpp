@@ -371,9 +371,8 @@ TEST_F(JobsTest, DeletingAPrintingJobStopsItsData) {
   const size_t size = 8u << 20;
   DWORD job = PrintRaw(printer_, Pattern(size, 6));
   ASSERT_NE(job, 0u);
+  // The device reads nothing yet: the job's data stops at the full port.
   ASSERT_TRUE(device.Accept());
-  size_t received = device.Read(65536);
-  EXPECT_EQ(received, 65536u);
   std::vector<BYTE> buffer;
   auto jobs = Jobs(printer_, buffer);
   ASSERT_EQ(jobs.size(), 1u);
@@ -381,9 +380,12 @@ TEST_F(JobsTest, DeletingAPrintingJobStopsItsData) {
   EXPECT_EQ(jobs[0].Status, DWORD{JOB_STATUS_PRINTING});
 
   ASSERT_TRUE(SetJobW(printer_, job, 0, nullptr, JOB_CONTROL_DELETE)) << GetLastError();
-  EXPECT_EQ(StatusOf(job), DWORD{JOB_STATUS_PRINTING | JOB_STATUS_DELETING});
+  // Listed as being deleted while the port still holds the last write (or
+  // gone already, when the delete came between two writes).
+  DWORD status = StatusOf(job);
+  EXPECT_TRUE(status == (JOB_STATUS_PRINTING | JOB_STATUS_DELETING) || status == JOB_STATUS_DELETED) << status;
   // What the port had taken still arrives; then the document ends early.
-  received += device.Read(size);
+  size_t received = device.Read(size);
   EXPECT_LT(received, size);
   ASSERT_TRUE(WaitForNoJobs(printer_));
 }

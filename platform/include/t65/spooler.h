@@ -53,7 +53,8 @@ using ServicePtr = std::unique_ptr<Service, ServiceDeleter>;
 ServicePtr StartService(const std::string& stateDir, ServiceOptions options, std::string& error);
 
 // Runs the service on a thread and points this process's winspool client at
-// it; stops it and restores the client in the destructor.
+// it (at its directory, without starting a service, even when it could not
+// start); stops it and restores the client in the destructor.
 class EmbeddedService {
  public:
   explicit EmbeddedService(const std::string& stateDir, ServiceOptions options = {});
