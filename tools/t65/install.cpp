@@ -8,7 +8,7 @@
 namespace t65::tool {
 
 const char16_t kDriverName[] = u"T65 Card Printer";
-const char16_t kDefaultPort[] = u"FILE:";
+const char16_t kDefaultPort[] = u"T65EMU:";
 
 namespace {
 

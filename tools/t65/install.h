@@ -7,7 +7,7 @@
 namespace t65::tool {
 
 extern const char16_t kDriverName[];  // "T65 Card Printer"
-extern const char16_t kDefaultPort[];  // "FILE:"
+extern const char16_t kDefaultPort[];  // "T65EMU:", the emulator's socket in the state directory
 
 // The spooler initialises the printer's driver forms and stores its default
 // record while adding it. FALSE with the last error on failure; `step` names

@@ -16,7 +16,8 @@ namespace {
 
 constexpr char kUsage[] =
     "usage: t65 printer add NAME [--port PORT]   install a T65 printer (and its driver when missing)\n"
-    "       t65 printer list                     list the printers\n";
+    "       t65 printer list                     list the printers\n"
+    "PORT: T65EMU: (default: the emulator's socket), T65EMU:name, FILE:name, /dev/usb/lpN\n";
 
 int Add(const Args& args) {
   if (args.positional.size() != 1) return UsageError("printer add needs one NAME", kUsage);
