@@ -10,8 +10,8 @@ using namespace t65::spooler::client;
 
 namespace {
 
-// Seven string counts and seven numbers.
-constexpr size_t kMinJobBytes = 14 * 4;
+// Five string counts and six 32-bit numbers.
+constexpr size_t kMinJobBytes = 11 * 4;
 // Larger writes travel in pieces, each well inside a frame.
 constexpr DWORD kWriteChunk = 1u << 20;
 
