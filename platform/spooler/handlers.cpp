@@ -44,10 +44,13 @@ uint32_t AddHandle(Session& s, PrinterId id, bool admin) {
   return h;
 }
 
-// Value names that make the printer do something rather than answer.
+// Value names that make the printer do something rather than answer; their
+// answers are never kept, so every read does it again. "InitializeSettings"
+// writes the stored settings to the printer each time it is read.
 bool IsCommandValue(const std::u16string& name) {
   std::u16string base = name.substr(0, name.find(u'/'));
-  for (const char16_t* command : {u"CancelPrint", u"MoveTo", u"SimulateButtonPress", u"UtilityCommand"})
+  for (const char16_t* command :
+       {u"CancelPrint", u"MoveTo", u"SimulateButtonPress", u"UtilityCommand", u"InitializeSettings"})
     if (lstrcmpiW(base.c_str(), command) == 0) return true;
   return false;
 }

@@ -202,6 +202,11 @@ TEST_F(SpoolerHostTest, InitializeSettingsWritesTheStoredSettings) {
   EXPECT_EQ(again, current);
   for (int wait = 0; wait < 1000 && emulator_.State().settings[1] != -10; ++wait) ::usleep(10000);
   EXPECT_EQ(emulator_.State().settings[1], -10);
+  // The answer is not kept: every read writes the settings again.
+  emulator_.Update([](t65emu::PrinterState& st) { st.settings[1] = 0; });
+  ASSERT_EQ(Read(u"InitializeSettings/Card Printer", again), DWORD(ERROR_SUCCESS));
+  for (int wait = 0; wait < 1000 && emulator_.State().settings[1] != -10; ++wait) ::usleep(10000);
+  EXPECT_EQ(emulator_.State().settings[1], -10);
 
   // Read back through the printer, the changed values are there.
   Answer back = QueryPort(table_, port_, u"CurrentSettings");
