@@ -10,7 +10,7 @@ namespace {
 
 constexpr size_t kMaxUnits = 1024;
 
-struct Spec {
+struct Conversion {
   bool left = false, plus = false, space = false, zero = false, alt = false;
   int width = 0;
   int precision = -1;
@@ -19,7 +19,7 @@ struct Spec {
 
 void Pad(std::u16string& out, size_t count, char16_t c) { out.append(count, c); }
 
-void EmitField(std::u16string& out, const Spec& s, std::u16string_view prefix, std::u16string_view body,
+void EmitField(std::u16string& out, const Conversion& s, std::u16string_view prefix, std::u16string_view body,
                bool numeric) {
   size_t len = prefix.size() + body.size();
   size_t pad = s.width > 0 && static_cast<size_t>(s.width) > len ? s.width - len : 0;
@@ -41,7 +41,7 @@ void EmitField(std::u16string& out, const Spec& s, std::u16string_view prefix, s
   }
 }
 
-void EmitInteger(std::u16string& out, const Spec& s, char conv, unsigned long long magnitude, bool negative) {
+void EmitInteger(std::u16string& out, const Conversion& s, char conv, unsigned long long magnitude, bool negative) {
   const char* digits = conv == 'X' ? "0123456789ABCDEF" : "0123456789abcdef";
   unsigned base = (conv == 'x' || conv == 'X') ? 16 : 10;
   std::u16string body;
@@ -77,7 +77,7 @@ int wvsprintfW(LPWSTR buffer, LPCWSTR format, va_list args) {
       out.push_back(u'%');
       continue;
     }
-    Spec s;
+    Conversion s;
     for (;; ++f) {
       if (*f == u'-') s.left = true;
       else if (*f == u'+') s.plus = true;
@@ -91,14 +91,14 @@ int wvsprintfW(LPWSTR buffer, LPCWSTR format, va_list args) {
       s.precision = 0;
       for (++f; *f >= u'0' && *f <= u'9'; ++f) s.precision = s.precision * 10 + (*f - u'0');
     }
-    if (*f == u'h') { s.size = Spec::Short; ++f; }
-    else if (*f == u'l') { s.size = Spec::Long; ++f; }
-    else if (f[0] == u'I' && f[1] == u'6' && f[2] == u'4') { s.size = Spec::Wide64; f += 3; }
+    if (*f == u'h') { s.size = Conversion::Short; ++f; }
+    else if (*f == u'l') { s.size = Conversion::Long; ++f; }
+    else if (f[0] == u'I' && f[1] == u'6' && f[2] == u'4') { s.size = Conversion::Wide64; f += 3; }
     switch (*f) {
       case u'd':
       case u'i': {
-        long long v = s.size == Spec::Wide64 ? va_arg(args, long long) : va_arg(args, int);
-        if (s.size == Spec::Short) v = static_cast<short>(v);
+        long long v = s.size == Conversion::Wide64 ? va_arg(args, long long) : va_arg(args, int);
+        if (s.size == Conversion::Short) v = static_cast<short>(v);
         unsigned long long mag = v < 0 ? 0ULL - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
         EmitInteger(out, s, 'd', mag, v < 0);
         break;
@@ -106,15 +106,15 @@ int wvsprintfW(LPWSTR buffer, LPCWSTR format, va_list args) {
       case u'u':
       case u'x':
       case u'X': {
-        unsigned long long v = s.size == Spec::Wide64 ? va_arg(args, unsigned long long) : va_arg(args, unsigned);
-        if (s.size == Spec::Short) v = static_cast<unsigned short>(v);
+        unsigned long long v = s.size == Conversion::Wide64 ? va_arg(args, unsigned long long) : va_arg(args, unsigned);
+        if (s.size == Conversion::Short) v = static_cast<unsigned short>(v);
         EmitInteger(out, s, static_cast<char>(*f), v, false);
         break;
       }
       case u'c':
       case u'C': {
         int v = va_arg(args, int);
-        char16_t c = (*f == u'C' || s.size == Spec::Short)
+        char16_t c = (*f == u'C' || s.size == Conversion::Short)
                          ? t65::detail::Cp1252ToUnit(static_cast<unsigned char>(v))
                          : static_cast<char16_t>(v);
         EmitField(out, s, u"", std::u16string_view(&c, 1), false);
@@ -123,7 +123,7 @@ int wvsprintfW(LPWSTR buffer, LPCWSTR format, va_list args) {
       case u's':
       case u'S': {
         // %s and %ls are UTF-16; %S and %hs are 8-bit ANSI text.
-        bool narrow = (*f == u'S' && s.size != Spec::Long) || s.size == Spec::Short;
+        bool narrow = (*f == u'S' && s.size != Conversion::Long) || s.size == Conversion::Short;
         std::u16string text;
         if (narrow) {
           const char* p = va_arg(args, const char*);
