@@ -1,6 +1,5 @@
-// t65-printer: the T65 at the other end of a port.
-//   t65-printer --socket PATH [--state KEY=VALUE]... [--out DIR]
-//   t65-printer --decode FILE [--out DIR]
+// t65-printer: the T65 at the other end of a port, and a small client that
+// raises and clears errors on a running one. See kUsage.
 #include <signal.h>
 
 #include <cstdio>
@@ -10,16 +9,72 @@
 #include <string>
 #include <vector>
 
+#include "control_client.h"
 #include "panel_png.h"
 #include "printer.h"
+#include "printer_errors.h"
 #include "socket_server.h"
 #include "stream_decoder.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "usage: t65-printer --socket PATH [--state KEY=VALUE]... [--out DIR]\n"
-    "       t65-printer --decode FILE [--out DIR]\n";
+    "usage: t65-printer --socket PATH [--state KEY=VALUE]... [--error NAME] [--slow MS] [--out DIR]\n"
+    "       t65-printer --socket PATH (--raise NAME | --clear | --set KEY=VALUE)...\n"
+    "       t65-printer --decode FILE [--out DIR]\n"
+    "       t65-printer --help\n";
+
+constexpr const char* kHelp =
+    "\n"
+    "With --socket alone the printer listens on PATH until SIGINT or SIGTERM, prints\n"
+    "the cards that arrive (pictures into --out DIR) and answers commands.\n"
+    "  --state KEY=VALUE  starting state; keys: busy, error, status, print, secure,\n"
+    "                     count, slow, deaf, mag-module, flipper-module, lcd (lines\n"
+    "                     split by '|'), firmware, serial, ribbon.part, ribbon.oem,\n"
+    "                     ribbon.grade, ribbon.type, ribbon.material, ribbon.percent,\n"
+    "                     ribbon.sets, ribbon.left, mag1..mag3, setting.N, default.N,\n"
+    "                     flipper.N, flipper-default.N\n"
+    "  --error NAME       start with this printer error standing (same as\n"
+    "                     --state error=NAME)\n"
+    "  --slow MS          the card feed and every panel take MS milliseconds\n"
+    "\n"
+    "With --raise, --clear or --set the program talks to the printer already\n"
+    "listening on PATH, in the order given, and prints its replies:\n"
+    "  --raise NAME       raise a printer error by name or number; printing stops\n"
+    "                     before the next step and the cards wait\n"
+    "  --clear            clear the error (an open cover too); printing goes on.\n"
+    "                     Clearing ribbon-out on an empty ribbon puts in a new one.\n"
+    "  --set KEY=VALUE    change the state, keys as for --state\n"
+    "\n"
+    "While cards are printed the status answer reads Busy 1 and Print 1. Every\n"
+    "printed card side takes one panel set of the ribbon; an empty ribbon raises\n"
+    "ribbon-out.\n"
+    "\n"
+    "Printer errors (NAME, error number, printer-error code, meaning); any other\n"
+    "error number may be raised as it is:\n";
+
+void PrintHelp() {
+    std::fputs(kUsage, stdout);
+    std::fputs(kHelp, stdout);
+    for (const t65emu::NamedError& e : t65emu::NamedErrors())
+        std::printf("  %-20s %4d %4d  %s\n", e.name, e.number, e.code, e.what);
+}
+
+int Control(const std::string& socket, const std::vector<std::string>& lines) {
+    std::vector<std::string> replies;
+    std::string error;
+    const bool reached = t65emu::SendControlLines(socket, lines, &replies, &error);
+    int rc = 0;
+    for (std::size_t i = 0; i < replies.size(); ++i) {
+        std::printf("%s: %s\n", lines[i].c_str(), replies[i].c_str());
+        if (replies[i] != "OK") rc = 1;
+    }
+    if (!reached) {
+        std::fprintf(stderr, "t65-printer: %s\n", error.c_str());
+        return 2;
+    }
+    return rc;
+}
 
 void PrintErrors(const std::vector<t65emu::DecodeError>& errors) {
     for (const auto& e : errors) std::fprintf(stderr, "t65-printer: offset %zu: %s\n", e.offset, e.message.c_str());
@@ -92,7 +147,10 @@ int Serve(const std::string& socket, const std::vector<std::string>& items, cons
     int sig = 0;
     sigwait(&stop, &sig);
     server.Stop();
+    printer.Stop();
     PrintCards(printer.Cards());
+    if (std::size_t held = printer.CardsWaiting())
+        std::fprintf(stderr, "t65-printer: %zu cards not printed: error %d stands\n", held, printer.State().error);
     PrintErrors(printer.Errors());
     return printer.Errors().empty() ? 0 : 1;
 }
@@ -101,27 +159,41 @@ int Serve(const std::string& socket, const std::vector<std::string>& items, cons
 
 int main(int argc, char** argv) {
     std::string socket, decode, out;
-    std::vector<std::string> items;
+    std::vector<std::string> items, controls;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
-        const char* v = nullptr;
-        if ((arg == "--socket" || arg == "--decode" || arg == "--out" || arg == "--state") && !(v = value())) {
+        if (arg == "--help" || arg == "-h") {
+            PrintHelp();
+            return 0;
+        }
+        if (arg == "--clear") {
+            controls.push_back("clear");
+            continue;
+        }
+        const bool takesValue = arg == "--socket" || arg == "--decode" || arg == "--out" || arg == "--state" ||
+                                arg == "--error" || arg == "--slow" || arg == "--raise" || arg == "--set";
+        if (!takesValue) {
+            std::fprintf(stderr, "t65-printer: unknown argument %s\n%s", arg.c_str(), kUsage);
+            return 2;
+        }
+        if (i + 1 >= argc) {
             std::fprintf(stderr, "t65-printer: %s needs a value\n%s", arg.c_str(), kUsage);
             return 2;
         }
+        const std::string v = argv[++i];
         if (arg == "--socket") socket = v;
         else if (arg == "--decode") decode = v;
         else if (arg == "--out") out = v;
         else if (arg == "--state") items.push_back(v);
-        else {
-            std::fprintf(stderr, "t65-printer: unknown argument %s\n%s", arg.c_str(), kUsage);
-            return 2;
-        }
+        else if (arg == "--error") items.push_back("error=" + v);
+        else if (arg == "--slow") items.push_back("slow=" + v);
+        else if (arg == "--raise") controls.push_back("raise " + v);
+        else controls.push_back("set " + v);
     }
-    if (socket.empty() == decode.empty()) {
+    if (socket.empty() == decode.empty() || (!controls.empty() && (!items.empty() || !out.empty()))) {
         std::fputs(kUsage, stderr);
         return 2;
     }
-    return decode.empty() ? Serve(socket, items, out) : Decode(decode, out);
+    if (!decode.empty()) return Decode(decode, out);
+    return controls.empty() ? Serve(socket, items, out) : Control(socket, controls);
 }

@@ -1,7 +1,11 @@
 #include "printer_state.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <map>
+
+#include "printer_errors.h"
 
 namespace t65emu {
 
@@ -23,13 +27,27 @@ std::string SetIndexed(std::array<int, N>& a, const std::string& index, const st
 
 }  // namespace
 
+int RibbonPercent(int left, int panelSets) {
+    if (panelSets <= 0 || left <= 0) return 0;
+    return static_cast<int>((std::int64_t(left) * 100 + panelSets - 1) / panelSets);
+}
+
+bool UsePanelSet(Supply& r) {
+    if (r.percentRemaining != RibbonPercent(r.panelSetsLeft, r.panelSets))
+        r.panelSetsLeft = static_cast<int>((std::int64_t(std::max(r.panelSets, 0)) *
+                                                std::clamp(r.percentRemaining, 0, 100) + 99) / 100);
+    if (r.panelSetsLeft <= 0) return false;
+    --r.panelSetsLeft;
+    r.percentRemaining = RibbonPercent(r.panelSetsLeft, r.panelSets);
+    return true;
+}
+
 std::string ApplyStateItem(PrinterState& st, const std::string& item) {
     const auto eq = item.find('=');
     if (eq == std::string::npos) return "expected KEY=VALUE: " + item;
     const std::string key = item.substr(0, eq), value = item.substr(eq + 1);
 
-    const std::map<std::string, int*> ints{{"busy", &st.busy},     {"error", &st.error},
-                                           {"status", &st.status}, {"print", &st.print},
+    const std::map<std::string, int*> ints{{"busy", &st.busy},     {"status", &st.status}, {"print", &st.print},
                                            {"secure", &st.secure}, {"ribbon.type", &st.ribbon.type},
                                            {"ribbon.percent", &st.ribbon.percentRemaining}};
     const std::map<std::string, std::string*> texts{
@@ -47,9 +65,29 @@ std::string ApplyStateItem(PrinterState& st, const std::string& item) {
         return {};
     }
     int v = 0;
+    if (key == "error") {
+        const auto number = FindErrorNumber(value);
+        if (!number) return "error must be a number or an error name: " + value;
+        st.error = *number;
+        return {};
+    }
     if (key == "count") {
         if (!ToInt(value, v) || v < 0) return "count must be a number of cards: " + value;
         st.cardCount = static_cast<unsigned>(v);
+        return {};
+    }
+    if (key == "slow") {
+        if (!ToInt(value, v) || v < 0) return "slow must be a number of milliseconds: " + value;
+        st.slowMs = v;
+        return {};
+    }
+    if (key == "ribbon.sets" || key == "ribbon.left") {
+        const bool sets = key == "ribbon.sets";
+        if (!ToInt(value, v) || v < (sets ? 1 : 0) || (!sets && v > st.ribbon.panelSets))
+            return key + " out of range: " + value;
+        (sets ? st.ribbon.panelSets : st.ribbon.panelSetsLeft) = v;
+        st.ribbon.panelSetsLeft = std::min(st.ribbon.panelSetsLeft, st.ribbon.panelSets);
+        st.ribbon.percentRemaining = RibbonPercent(st.ribbon.panelSetsLeft, st.ribbon.panelSets);
         return {};
     }
     if (key == "mag-module" || key == "flipper-module" || key == "deaf") {

@@ -20,7 +20,18 @@ struct Supply {
     int type = 7;  // printer ribbon code
     std::string material = "Dye";
     int percentRemaining = 100;
+    // A panel set is used by every printed card side. A percentage set
+    // directly restarts the count from that share of the ribbon.
+    int panelSets = 100;  // of a full ribbon
+    int panelSetsLeft = 100;
 };
+
+// The share of a ribbon that is left, rounded up so that the last panel set
+// still shows.
+int RibbonPercent(int left, int panelSets);
+
+// Takes the panel set of one card side; false when the ribbon is used up.
+bool UsePanelSet(Supply& ribbon);
 
 struct PrinterState {
     // Status answer fields.
@@ -31,6 +42,7 @@ struct PrinterState {
     int print = 0;
     int secure = 0;
     unsigned cardCount = 0;
+    int slowMs = 0;  // time the card feed and each panel take
 
     bool magModule = true;
     bool flipperModule = true;
@@ -46,10 +58,16 @@ struct PrinterState {
     std::array<int, kFlipperSettings> flipperDefaults{};
 };
 
-// Applies one KEY=VALUE item (keys: deaf (0 or 1), busy, error, status, print, secure, count,
+// While the printer works on cards, Busy reads 1 and Print reads this,
+// unless they were set to something else.
+constexpr int kPrintPrinting = 1;
+
+// Applies one KEY=VALUE item (keys: deaf (0 or 1), busy, error (a number or
+// an error name), status, print, secure, count, slow (milliseconds),
 // mag-module, flipper-module, lcd (lines separated by '|'), firmware, serial,
 // ribbon.part, ribbon.oem, ribbon.grade, ribbon.type, ribbon.material,
-// ribbon.percent, mag1..mag3, setting.N, default.N, flipper.N,
+// ribbon.percent, ribbon.sets (panel sets of a full ribbon), ribbon.left
+// (panel sets left), mag1..mag3, setting.N, default.N, flipper.N,
 // flipper-default.N). Returns an empty string or the reason it was refused.
 std::string ApplyStateItem(PrinterState& state, const std::string& item);
 

@@ -129,6 +129,7 @@ std::size_t Session::Command(std::size_t pos, std::string& out) {
         if (!need(5)) return 0;
         if (p[4] == 'C') {
             job_.clear();  // a cancelled job is not printed
+            printer_.Cancel();
             return 5;
         }
         Fault(pos, "card start outside a block");
@@ -209,6 +210,12 @@ std::size_t Session::Control(std::size_t pos, std::string& out) {
         std::string error;
         printer_.Update([&](PrinterState& st) { error = ApplyStateItem(st, line.substr(4)); });
         out += error.empty() ? "OK\n" : "ERROR " + error + "\n";
+    } else if (line.rfind("raise ", 0) == 0) {
+        const std::string error = printer_.Raise(line.substr(6));
+        out += error.empty() ? "OK\n" : "ERROR " + error + "\n";
+    } else if (line == "clear") {
+        printer_.Clear();
+        out += "OK\n";
     } else {
         out += "ERROR unknown control " + line + "\n";
     }
@@ -216,7 +223,7 @@ std::size_t Session::Control(std::size_t pos, std::string& out) {
 }
 
 std::string Session::Answer(std::size_t pos, std::uint8_t query) {
-    const PrinterState st = printer_.State();
+    const PrinterState st = printer_.Reported();
     if (st.deaf) return {};
     char buf[128];
     switch (query) {

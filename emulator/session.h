@@ -24,9 +24,11 @@ public:
 
     // Out-of-band control lines (ESC '#' TEXT LF): "deviceid" answers the
     // device ID with its two-byte big-endian length prefix, as a parallel or
-    // USB port gives it; "set KEY=VALUE" changes the state. A deaf printer
-    // still takes control lines, so that it can be woken again, but gives no
-    // device ID.
+    // USB port gives it; "set KEY=VALUE" changes the state (ApplyStateItem);
+    // "raise NAME" raises a printer error by name or number (NamedErrors);
+    // "clear" clears it (Printer::Clear). These three answer "OK" or
+    // "ERROR reason", each with a line feed. A deaf printer still takes
+    // control lines, so that it can be woken again, but gives no device ID.
     static constexpr std::uint8_t kControl = '#';
 
 private:

@@ -13,23 +13,9 @@
 #include <memory>
 
 #include "session.h"
+#include "socket_io.h"
 
 namespace t65emu {
-
-namespace {
-
-bool SendAll(int fd, const std::string& data) {
-    std::size_t sent = 0;
-    while (sent < data.size()) {
-        ssize_t n = ::send(fd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        sent += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-}  // namespace
 
 bool SocketServer::Start(std::string* error) {
     auto fail = [&](const std::string& what) {

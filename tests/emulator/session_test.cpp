@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+
+#include "printer_errors.h"
 #include "session.h"
 #include "stream_builder.h"
 
@@ -7,6 +10,7 @@ using namespace streamtest;
 using t65emu::Printer;
 using t65emu::PrinterState;
 using t65emu::Session;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -137,6 +141,7 @@ TEST(Session, JobIsPrintedAtCardEndAndQueriesInterleave) {
     EXPECT_EQ(Send(s, head + Cmd("Nr")), "ERR:0,0,0,0,0,10,");  // a query between blocks
     EXPECT_TRUE(printer.Cards().empty());
     Send(s, tail);
+    ASSERT_TRUE(printer.WaitIdle(10s));
     ASSERT_EQ(printer.Cards().size(), 1u);
     EXPECT_TRUE(printer.Errors().empty());
     EXPECT_EQ(Send(s, Cmd("Nr")), "ERR:0,0,0,0,0,11,");
@@ -149,6 +154,7 @@ TEST(Session, CancelDropsTheUnfinishedJob) {
     Bytes card = MagCard();
     Send(s, Bytes(card.begin(), card.end() - 12) + Bytes(512, 0) + Cmd("XC"));
     Send(s, card);
+    ASSERT_TRUE(printer.WaitIdle(10s));
     EXPECT_EQ(printer.Cards().size(), 1u);
     EXPECT_TRUE(printer.Errors().empty());
 }
@@ -159,7 +165,7 @@ TEST(Session, CloseDecodesACardWithoutCardEnd) {
     Send(s, Block(Cmd("XZ")) + Ribbon(1, 127) + PanelBlock('3', "1,0,0", {LineRecord(LineOf({2}))}));
     EXPECT_TRUE(printer.Cards().empty());
     s.Close();
-    ASSERT_EQ(printer.Cards().size(), 1u);
+    ASSERT_TRUE(printer.WaitForCards(1, 10s));
     EXPECT_FALSE(printer.Cards()[0].cardEnd);
 }
 
@@ -192,11 +198,32 @@ TEST(Session, ControlLines) {
     EXPECT_EQ(Send(s, Bytes{0x1B, '#'} + Str("reboot\n")), "ERROR unknown control reboot\n");
 }
 
+// Each error a person can name shows in the status answer with its number,
+// and a clear takes it away; numbers work as names do.
+TEST(Session, ErrorsRaisedAndClearedByControlLines) {
+    Printer printer;
+    Session s(printer);
+    auto raise = [&](const std::string& what) { return Send(s, Bytes{0x1B, '#'} + Str("raise " + what + "\n")); };
+    for (const auto& e : t65emu::NamedErrors()) {
+        ASSERT_EQ(raise(e.name), "OK\n") << e.name;
+        EXPECT_EQ(Send(s, Cmd("Nr")), "ERR:0," + std::to_string(e.number) + ",0,0,0,0,") << e.name;
+        EXPECT_EQ(Send(s, Bytes{0x1B, '#'} + Str("clear\n")), "OK\n");
+        EXPECT_EQ(Send(s, Cmd("Nr")), "ERR:0,0,0,0,0,0,") << e.name;
+    }
+    EXPECT_EQ(raise("149"), "OK\n");
+    EXPECT_EQ(Send(s, Cmd("Nr")), "ERR:0,149,0,0,0,0,");
+    EXPECT_EQ(raise("paper-jam"), "ERROR unknown printer error paper-jam\n");
+    EXPECT_EQ(raise("0"), "ERROR unknown printer error 0\n");
+    EXPECT_EQ(printer.State().error, 149);
+    EXPECT_TRUE(printer.Errors().empty());
+}
+
 TEST(PrinterStateItems, AcceptedAndRefused) {
     PrinterState st;
     for (const char* ok : {"busy=1", "error=149", "count=7", "mag-module=0", "lcd=A|B|", "ribbon.part=X-1",
                            "ribbon.percent=5", "setting.20=127", "default.0=-128", "flipper.4=2",
-                           "flipper-default.0=1", "mag2=55", "serial=S9"})
+                           "flipper-default.0=1", "mag2=55", "serial=S9", "slow=250", "ribbon.sets=50",
+                           "ribbon.left=5"})
         EXPECT_EQ(t65emu::ApplyStateItem(st, ok), "") << ok;
     EXPECT_EQ(st.busy, 1);
     EXPECT_EQ(st.error, 149);
@@ -206,8 +233,13 @@ TEST(PrinterStateItems, AcceptedAndRefused) {
     EXPECT_EQ(st.settings[20], 127);
     EXPECT_EQ(st.flipper[4], 2);
     EXPECT_EQ(st.magTracks[1], "55");
+    EXPECT_EQ(st.slowMs, 250);
+    EXPECT_EQ(st.ribbon.percentRemaining, 10);
+    EXPECT_EQ(t65emu::ApplyStateItem(st, "error=wrong-ribbon"), "");
+    EXPECT_EQ(st.error, 21);
     for (const char* bad : {"busy", "busy=x", "count=-1", "mag-module=2", "setting.21=0", "setting.x=0",
-                            "flipper.5=0", "default.1=1.5", "colour=red"})
+                            "flipper.5=0", "default.1=1.5", "colour=red", "error=jam", "slow=-1",
+                            "ribbon.sets=0", "ribbon.left=51"})
         EXPECT_NE(t65emu::ApplyStateItem(st, bad), "") << bad;
 }
 

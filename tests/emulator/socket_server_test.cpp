@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "control_client.h"
 #include "socket_server.h"
 #include "stream_builder.h"
 
@@ -77,6 +78,7 @@ TEST_F(SocketServerTest, AnswersAndPrintsOverTheSocket) {
     EXPECT_EQ(Read(query, idle.size()), idle);
     ASSERT_EQ(send(job, card.data() + 100, card.size() - 100, 0), ssize_t(card.size() - 100));
     ASSERT_TRUE(printer.WaitForCards(1, 10s));
+    ASSERT_TRUE(printer.WaitIdle(10s));
     ASSERT_EQ(send(query, status.data(), status.size(), 0), ssize_t(status.size()));
     std::string printed = "ERR:0,0,0,0,0,1,";
     EXPECT_EQ(Read(query, printed.size()), printed);
@@ -90,6 +92,27 @@ TEST_F(SocketServerTest, AnswersAndPrintsOverTheSocket) {
     EXPECT_EQ(std::filesystem::path(pictures[0]).filename(), "job1-card1-side1-panel0-3.png");
     EXPECT_EQ(std::filesystem::path(pictures[1]).filename(), "job1-card1-side1.png");
     EXPECT_FALSE(std::filesystem::exists(dir_ + "/port"));
+}
+
+// Another process raises and clears errors on a running printer.
+TEST_F(SocketServerTest, ControlLinesFromAnotherConnection) {
+    t65emu::Printer printer;
+    t65emu::SocketServer server(printer, dir_ + "/port");
+    ASSERT_TRUE(server.Start(nullptr));
+    std::vector<std::string> replies;
+    std::string error;
+    ASSERT_TRUE(t65emu::SendControlLines(server.Path(), {"raise ribbon-out", "set slow=5", "raise nonsense"},
+                                         &replies, &error))
+        << error;
+    EXPECT_EQ(replies, (std::vector<std::string>{"OK", "OK", "ERROR unknown printer error nonsense"}));
+    EXPECT_EQ(printer.State().error, 24);
+    EXPECT_EQ(printer.State().slowMs, 5);
+    ASSERT_TRUE(t65emu::SendControlLines(server.Path(), {"clear"}, nullptr, &error)) << error;
+    EXPECT_EQ(printer.State().error, 0);
+
+    server.Stop();
+    EXPECT_FALSE(t65emu::SendControlLines(server.Path(), {"clear"}, nullptr, &error));
+    EXPECT_NE(error.find("connect"), std::string::npos) << error;
 }
 
 TEST_F(SocketServerTest, NeverReplacesAFileThatIsNotASocket) {
