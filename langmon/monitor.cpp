@@ -5,7 +5,9 @@
 
 #include "monitor.h"
 #include "data.h"
+#include "job_queue.h"
 #include "port.h"
+#include "print_job.h"
 #include "status.h"
 #include "win/winspool.h"
 
@@ -24,6 +26,32 @@ void StoreNumber(HANDLE printer, const char16_t* name, int value) {
                   static_cast<DWORD>(length + 1));
 }
 
+// The job record changes on the job's thread while queries ask, under the
+// transaction mutex, whether the stream is at a quiet point: the record is
+// changed under the same mutex.
+class CJobRecordLock {
+ public:
+  explicit CJobRecordLock(HANDLE mutex) : m_hMutex(mutex) {
+    DWORD wait = WaitForSingleObject(mutex, TRANSACTION_MUTEX_TIMEOUT);
+    m_bHeld = wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED;
+    if (!m_bHeld) SetLastError(ERROR_DEVICE_NOT_AVAILABLE);
+  }
+  ~CJobRecordLock() {
+    if (m_bHeld) ReleaseMutex(m_hMutex);
+  }
+  CJobRecordLock(const CJobRecordLock&) = delete;
+  CJobRecordLock& operator=(const CJobRecordLock&) = delete;
+  bool Held() const { return m_bHeld; }
+
+ private:
+  HANDLE m_hMutex;
+  bool m_bHeld;
+};
+
+// Milliseconds between status polls while the printer holds the job or
+// finishes it.
+DWORD PollPause(CPrintMonitorCard* cache) { return cache->SlowPoll() ? 1000 : 100; }
+
 }  // namespace
 
 CMonitor::CMonitor()
@@ -39,17 +67,78 @@ CMonitor::~CMonitor() {
 
 BOOL CMonitor::BeginJob(PortRecord*) {
   m_pJob = nullptr;
-  return m_pCache->ResetJob();
+  CJobRecordLock lock(m_hTransaction);
+  return lock.Held() && m_pCache->ResetJob();
 }
 
+// Each spooler buffer goes in three calls: one stages a unit, one sends it,
+// one reports the bytes taken. Reporting nothing makes the spooler present the
+// same bytes again, which is how the job waits while the printer is in error.
 BOOL CMonitor::WriteJobData(PortRecord* port, LPBYTE bytes, DWORD count, LPDWORD written) {
-  // Without a job record the bytes go through as they come.
   *written = 0;
-  return PortWrite(port, bytes, count, written);
+  if (!m_pJob) {
+    CData* record;
+    {
+      CJobRecordLock lock(m_hTransaction);
+      if (!lock.Held()) return FALSE;
+      record = m_pCache->FeedJobData(bytes, count);
+    }
+    // No job record: the bytes go through as they come.
+    if (!record) return PortWrite(port, bytes, count, written);
+    m_pJob = static_cast<CDataPrintJob*>(record);
+    return TRUE;
+  }
+  if (m_pJob->Pending()) return Transact(port, m_pJob, true);
+  if (m_pJob->BytesSent() == 0) {
+    // The bytes went to the hold buffer: nothing went to the printer, so
+    // there is nothing to wait for. The next call stages the next unit; the
+    // held bytes stay with the job record until a unit or the job's end
+    // takes them.
+    *written = m_pJob->TakeConsumed();
+    m_pJob = nullptr;
+    return TRUE;
+  }
+  if (m_pJob->CardDataSeen() && m_pCache->AtQuietPoint()) {
+    bool ready = true;
+    if (PollStatus(port, &ready) && !ready) {
+      Sleep(PollPause(m_pCache));
+      return TRUE;
+    }
+  }
+  *written = m_pJob->TakeConsumed();
+  m_pJob = nullptr;
+  return TRUE;
 }
 
-BOOL CMonitor::FinishJob(PortRecord*) {
+BOOL CMonitor::FinishJob(PortRecord* port) {
   m_pJob = nullptr;
+  if (CDataPrintJob* job = m_pCache->JobRecord()) {
+    {
+      CJobRecordLock lock(m_hTransaction);
+      if (lock.Held()) job->Flush();
+    }
+    // The held bytes were reported taken: they go, for as long as the
+    // printer takes any of them.
+    while (job->Pending() && Transact(port, job, true) && job->BytesSent()) {
+    }
+  }
+  HANDLE printer = PrinterHandle(port);
+  CPrintJob queue(printer);
+  for (;;) {
+    if (queue.FirstJobDeleting()) {
+      SendCancel(port);
+      break;
+    }
+    if (m_pCache->SlowPoll() && queue.MoreThanOneJob()) break;
+    bool ready = true;
+    auto* status = static_cast<CDataStatus*>(PollStatus(port, &ready));
+    if (!status || !status->IsPrinting()) break;
+    Sleep(PollPause(m_pCache));
+  }
+  if (printer) StoreNumber(printer, u"PrinterError", PRINTER_ERROR_NONE);
+  // Between jobs nothing holds queries back.
+  CJobRecordLock lock(m_hTransaction);
+  if (lock.Held()) m_pCache->ResetJob();
   return TRUE;
 }
 

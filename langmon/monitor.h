@@ -9,6 +9,7 @@
 
 struct PortRecord;
 class CData;
+class CDataPrintJob;
 
 // Milliseconds to wait for the query and the transaction mutex.
 #define QUERY_MUTEX_TIMEOUT 5000
@@ -39,7 +40,7 @@ class CMonitor {
 
  private:
   CPrintMonitorCard* m_pCache;
-  CData* m_pJob = nullptr;
+  CDataPrintJob* m_pJob = nullptr;  // the job record while a unit is on its way
   CBidiRespContainer m_Bidi;
   HANDLE m_hTransaction;
   HANDLE m_hQuery;

@@ -1,5 +1,8 @@
 // Reads the block headers of the outgoing card job stream: ESC '_', two bytes
-// not examined, then the payload length as a 32-bit big-endian number.
+// not examined, then the payload length as a 32-bit big-endian number. The
+// data command (ESC NUL STX 'D' and four decimal digits giving the length of
+// its data) travels between blocks without a header of its own; the framer
+// takes it as a block whose payload is not made of commands.
 #pragma once
 #include "win/types.h"
 
@@ -15,12 +18,18 @@ class CPacket {
 
   DWORD Remaining() const { return m_Remaining; }
   void SetRemaining(DWORD remaining) { m_Remaining = remaining; }
+  // The current payload is data to pass on as it is, never to be scanned.
+  bool Opaque() const { return m_Opaque; }
 
  protected:
   DWORD m_Remaining = 0;  // payload bytes still to come in the current block
+  bool m_Opaque = false;
 };
 
 class CPacketCard : public CPacket {
  public:
   bool ParseHeader(const BYTE* bytes, DWORD count, DWORD* consumed) override;
+
+ private:
+  bool ParseDataCommand(const BYTE* bytes, DWORD count, DWORD* consumed);
 };

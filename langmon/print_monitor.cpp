@@ -4,6 +4,7 @@
 
 #include "print_monitor.h"
 #include "data.h"
+#include "print_job.h"
 #include "records.h"
 #include "settings.h"
 #include "status.h"
@@ -44,9 +45,19 @@ CPrintMonitor::~CPrintMonitor() {
 
 void CPrintMonitor::AfterPoll(PortRecord*) {}
 
-bool CPrintMonitor::AtQuietPoint() { return true; }
+// Bytes staged but not yet written count as written only once they are:
+// until then the printer is where the last written byte left it.
+bool CPrintMonitor::AtQuietPoint() {
+  CDataPrintJob* job = JobRecord();
+  return !job || (job->Pending() == 0 && job->AtBlockBoundary());
+}
 
-bool CPrintMonitor::CardStartPending() { return false; }
+bool CPrintMonitor::CardStartPending() {
+  CDataPrintJob* job = JobRecord();
+  return job && job->CardStartSeen() && (job->Pending() || job->Held());
+}
+
+CDataPrintJob* CPrintMonitor::JobRecord() { return dynamic_cast<CDataPrintJob*>(FindRecord(QUERY_PRINT_JOB)); }
 
 CData* CPrintMonitor::FindRecord(DWORD id) {
   EnterCriticalSection(&m_MapLock);
@@ -70,9 +81,16 @@ CPrinterData* CPrintMonitor::Transport() { return nullptr; }
 
 CDataStatus* CPrintMonitor::StatusRecord() { return dynamic_cast<CDataStatus*>(GetRecord(QUERY_STATUS)); }
 
-CData* CPrintMonitor::FeedJobData(const BYTE*, DWORD) { return nullptr; }
+CData* CPrintMonitor::FeedJobData(const BYTE* bytes, DWORD count) {
+  CData* job = GetRecord(QUERY_PRINT_JOB);
+  if (job) job->SetText(reinterpret_cast<const char*>(bytes), count);
+  return job;
+}
 
-bool CPrintMonitor::ResetJob() { return true; }
+bool CPrintMonitor::ResetJob() {
+  CData* job = GetRecord(QUERY_PRINT_JOB);
+  return !job || job->Prepare(nullptr);
+}
 
 bool CPrintMonitor::SlowPoll() { return false; }
 
@@ -121,9 +139,19 @@ CData* CPrintMonitorCard::CreateRecord(DWORD id) {
       return new (std::nothrow) CDataSendCommand;
     case QUERY_VERSION_INFO:
       return new (std::nothrow) CDataVersionInfo;
+    case QUERY_PRINT_JOB:
+      return new (std::nothrow) CDataPrintJobCard;
     default:
       return nullptr;
   }
+}
+
+// Between panels, a query may go only after an even number of panel
+// headers since the card began.
+bool CPrintMonitorCard::AtQuietPoint() {
+  if (!CPrintMonitor::AtQuietPoint()) return false;
+  auto* job = dynamic_cast<CDataPrintJobCard*>(JobRecord());
+  return !job || job->PanelHeaders() % 2 == 0;
 }
 
 CData* CPrintMonitorCard::GetRecord(DWORD id) {

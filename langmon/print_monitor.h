@@ -8,6 +8,7 @@
 #include "win/kernel.h"
 
 class CData;
+class CDataPrintJob;
 class CDataStatus;
 
 // Query ids with a value name.
@@ -56,6 +57,9 @@ class CPrintMonitor {
   // 0 when the name is not known.
   virtual DWORD IdForValueName(LPCWSTR valueName);
 
+  // The job record once a job has made it, or null.
+  CDataPrintJob* JobRecord();
+
  protected:
   CData* FindRecord(DWORD id);
 
@@ -66,6 +70,7 @@ class CPrintMonitor {
 
 class CPrintMonitorCard : public CPrintMonitor {
  public:
+  bool AtQuietPoint() override;
   CData* GetRecord(DWORD id) override;
   CPrinterData* Transport() override { return &m_Transport; }
   bool SlowPoll() override { return true; }

@@ -40,6 +40,14 @@ struct FakeCalls {
   static BOOL WINAPI WritePort(HANDLE h, LPBYTE buffer, DWORD size, LPDWORD written) {
     FakePrinter* p = Of(h);
     std::lock_guard guard(p->lock);
+    *written = 0;
+    if (p->writeBudget == 0) {
+      SetLastError(ERROR_GEN_FAILURE);
+      return FALSE;
+    }
+    if (p->writeLimit) size = std::min(size, p->writeLimit);
+    if (p->writeBudget > 0 && size > p->writeBudget) size = static_cast<DWORD>(p->writeBudget);
+    if (p->writeBudget > 0) p->writeBudget -= size;
     std::string bytes(reinterpret_cast<const char*>(buffer), size);
     p->written_ += bytes;
     if (!p->deaf) {

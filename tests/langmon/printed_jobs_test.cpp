@@ -1,0 +1,259 @@
+// The spooler service printing through the language monitor to the printer
+// emulator: jobs wait while the printer reports an error and go on when it
+// clears, a job deleted in the middle of a card is cancelled on the printer,
+// queued jobs outlive a restart of the service, and the monitor's value names
+// answer through GetPrinterDataW in this process and in another.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <thread>
+
+#include "card_streams.h"
+#include "monitor_fixture.h"
+#include "socket_server.h"
+#include "t65/spooler.h"
+#include "win/winspool.h"
+
+namespace langmon_test {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char16_t* kPrinter = u"Card Printer";
+
+template <class F>
+bool WaitFor(F done) {
+  auto deadline = std::chrono::steady_clock::now() + 60s;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(10ms);
+  }
+  return true;
+}
+
+class PrintedJobsTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = testing::TempDir() + "t65pj-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    std::filesystem::create_directories(dir_ + "/ports");
+    StartEmulator();
+    StartService();
+    std::u16string driver = t65::FromUtf8(T65_EMPTY_DRIVER);
+    DRIVER_INFO_3W info{};
+    info.cVersion = 3;
+    info.pName = W(u"Card Driver");
+    info.pDriverPath = info.pDataFile = info.pConfigFile = driver.data();
+    info.pMonitorName = W(u"T65NTL");  // found beside the driver
+    ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info))) << GetLastError();
+    PRINTER_INFO_2W printer{};
+    printer.pPrinterName = W(kPrinter);
+    printer.pPortName = W(u"T65EMU:");
+    printer.pDriverName = W(u"Card Driver");
+    printer.Attributes = PRINTER_ATTRIBUTE_ENABLE_BIDI;
+    printer_ = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&printer));
+    ASSERT_NE(printer_, nullptr) << GetLastError();
+  }
+  void TearDown() override {
+    if (printer_) ClosePrinter(printer_);
+    service_.reset();
+    t65::spooler::SetClientStateDirectory({}, true);
+    server_.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+
+  void StartEmulator() {
+    server_ = std::make_unique<t65emu::SocketServer>(emulator_, dir_ + "/ports/t65emu.sock");
+    std::string error;
+    ASSERT_TRUE(server_->Start(&error)) << error;
+  }
+  void StartService() {
+    t65::spooler::SetClientStateDirectory(dir_, false);
+    service_ = std::make_unique<t65::spooler::EmbeddedService>(dir_, t65::spooler::ServiceOptions{});
+    ASSERT_TRUE(service_->Ok()) << service_->Error();
+  }
+
+  DWORD Print(const streamtest::Bytes& bytes) {
+    DOC_INFO_1W doc{W(u"card"), nullptr, W(u"RAW")};
+    DWORD job = StartDocPrinterW(printer_, 1, reinterpret_cast<LPBYTE>(&doc));
+    DWORD written = 0;
+    bool ok = job && WritePrinter(printer_, const_cast<BYTE*>(bytes.data()), static_cast<DWORD>(bytes.size()),
+                                  &written) &&
+              written == bytes.size();
+    return EndDocPrinter(printer_) && ok ? job : 0;
+  }
+  // The number of jobs in the queue; a large number when it cannot be read.
+  DWORD Jobs() {
+    DWORD needed = 0, returned = 0;
+    if (EnumJobsW(printer_, 0, 100, 1, nullptr, 0, &needed, &returned)) return returned;
+    std::vector<BYTE> buffer(needed);
+    return EnumJobsW(printer_, 0, 100, 1, buffer.data(), needed, &needed, &returned) ? returned : 100;
+  }
+  // Only the status poll of a job publishes "DeviceError" (it is no query).
+  bool HeldWithError(const char* deviceError) { return Data(u"DeviceError") == deviceError; }
+  // GetPrinterDataW as the user interface and the status monitor read.
+  DWORD Read(const char16_t* name, std::string& text) {
+    std::vector<BYTE> buffer(65536);
+    DWORD type = 0, needed = 0;
+    DWORD error = GetPrinterDataW(printer_, W(name), &type, buffer.data(), static_cast<DWORD>(buffer.size()), &needed);
+    text = error == ERROR_SUCCESS ? std::string(reinterpret_cast<const char*>(buffer.data())) : std::string();
+    return error;
+  }
+  std::string Data(const char16_t* name) {
+    std::string text;
+    return Read(name, text) == ERROR_SUCCESS ? text : "(none)";
+  }
+  void ExpectNoPrinterFaults() {
+    for (const auto& fault : emulator_.Errors()) ADD_FAILURE() << "printer: @" << fault.offset << " " << fault.message;
+  }
+
+  FastClock clock_;
+  std::string dir_;
+  t65emu::Printer emulator_;
+  std::unique_ptr<t65emu::SocketServer> server_;
+  std::unique_ptr<t65::spooler::EmbeddedService> service_;
+  HANDLE printer_ = nullptr;
+};
+
+TEST_F(PrintedJobsTest, JobsWaitWhileThePrinterReportsAnErrorAndGoOnWhenItClears) {
+  emulator_.Update([](t65emu::PrinterState& st) { st.error = 24; });
+  ASSERT_NE(Print(Cards(2).bytes), 0u) << GetLastError();
+  // The poll at the hold publishes the error; the card is not finished.
+  ASSERT_TRUE(WaitFor([&] { return HeldWithError("24"); }));
+  EXPECT_EQ(Data(u"PrinterError"), "43");
+  EXPECT_EQ(Jobs(), 1u);
+  // A query reaches the printer between the held job's blocks.
+  std::string version;
+  EXPECT_EQ(Read(u"VersionInfo", version), DWORD(ERROR_SUCCESS));
+  EXPECT_EQ(version, "Firmware=1.10;");
+  EXPECT_TRUE(emulator_.Cards().empty());
+
+  emulator_.Update([](t65emu::PrinterState& st) { st.error = 0; });
+  ASSERT_TRUE(WaitFor([&] { return Jobs() == 0; }));
+  EXPECT_TRUE(emulator_.WaitForCards(2, 30s));
+  EXPECT_EQ(emulator_.Cards().size(), 2u);
+  EXPECT_EQ(Data(u"PrinterError"), "1");  // set back when the job ended
+  ExpectNoPrinterFaults();
+}
+
+TEST_F(PrintedJobsTest, JobDeletedInTheMiddleOfACardIsCancelledOnThePrinter) {
+  emulator_.Update([](t65emu::PrinterState& st) { st.error = 24; });
+  DWORD job = Print(Cards(1).bytes);
+  ASSERT_NE(job, 0u) << GetLastError();
+  ASSERT_TRUE(WaitFor([&] { return HeldWithError("24"); }));
+  ASSERT_TRUE(SetJobW(printer_, job, 0, nullptr, JOB_CONTROL_DELETE)) << GetLastError();
+  ASSERT_TRUE(WaitFor([&] { return Jobs() == 0; }));
+
+  // The half card was dropped: the next job prints alone and whole.
+  emulator_.Update([](t65emu::PrinterState& st) { st.error = 0; });
+  ASSERT_NE(Print(Cards(1).bytes), 0u) << GetLastError();
+  ASSERT_TRUE(WaitFor([&] { return Jobs() == 0; }));
+  EXPECT_TRUE(emulator_.WaitForCards(1, 30s));
+  EXPECT_EQ(emulator_.Cards().size(), 1u);
+  ExpectNoPrinterFaults();
+}
+
+TEST_F(PrintedJobsTest, QueuedJobsPrintOnceAfterARestartOfTheService) {
+  server_.reset();  // the printer is off: the jobs wait in the queue
+  ASSERT_NE(Print(Cards(1).bytes), 0u) << GetLastError();
+  ASSERT_NE(Print(Cards(2).bytes), 0u) << GetLastError();
+  ClosePrinter(printer_);
+  printer_ = nullptr;
+  service_.reset();
+
+  StartEmulator();
+  StartService();
+  PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ACCESS_ADMINISTER};
+  ASSERT_TRUE(OpenPrinterW(W(kPrinter), &printer_, &defaults)) << GetLastError();
+  ASSERT_TRUE(WaitFor([&] { return Jobs() == 0; }));
+  EXPECT_TRUE(emulator_.WaitForCards(3, 30s));
+  EXPECT_EQ(emulator_.Cards().size(), 3u);
+  ExpectNoPrinterFaults();
+}
+
+// Every value name of the monitor's table, read with GetPrinterDataW: an
+// answer, an action without data, or a name this printer does not serve.
+TEST_F(PrintedJobsTest, EveryValueNameAnswersInThisProcessAndAnother) {
+  enum Outcome { Text, Action, Refused };
+  const struct {
+    const char16_t* name;
+    Outcome outcome;
+  } cases[] = {
+      {u"CardCount", Text},          {u"ConfigInfo", Text},          {u"RibbonInfo", Text},
+      {u"PrinterError", Text},       {u"SerialNumber", Text},        {u"CurrentSettings", Text},
+      {u"DefaultSettings", Text},    {u"LCDInfo", Text},             {u"MagData", Text},
+      {u"VersionInfo/3", Text},      {u"CancelPrint", Action},       {u"MoveTo/1", Action},
+      {u"SimulateButtonPress/1", Action}, {u"UtilityCommand/1", Action},
+      {u"InitializeSettings/No Such Printer", Refused},
+      {u"DeviceError", Refused},     {u"FilmInfo", Refused},         {u"LaminateInfo_0", Refused},
+      {u"LaminateInfo_1", Refused},  {u"PassthroughOut", Refused},   {u"Password", Refused},
+      {u"DisablePassword", Refused}, {u"EnablePassword", Refused},   {u"SetAdminPassword", Refused},
+      {u"SetUserPassword", Refused}, {u"CurrentActivity", Refused},  {u"SecurityInfo", Refused},
+      {u"EnableOemSupplies", Refused}, {u"HopperSelect", Refused},   {u"StationStatus", Refused},
+      {u"ReadMagStrip", Refused},    {u"ReadMagStripEx", Refused},   {u"SensorStatus", Refused},
+      {u"MoveToEx", Refused},
+  };
+  static_assert(std::size(cases) == 34);
+  for (const auto& c : cases) {
+    std::string text;
+    DWORD error = Read(c.name, text);
+    EXPECT_EQ(error == ERROR_SUCCESS, c.outcome == Text) << t65::ToUtf8(c.name) << " error " << error;
+    if (c.outcome == Text) {
+      EXPECT_FALSE(text.empty()) << t65::ToUtf8(c.name);
+      // Kept by the service: gone again, so that the other process reaches the printer too.
+      EXPECT_EQ(DeletePrinterDataW(printer_, W(c.name)), DWORD(ERROR_SUCCESS)) << t65::ToUtf8(c.name);
+    }
+  }
+
+  std::string program = T65_QUERY_PRINTER, out = dir_ + "/query.txt";
+  std::vector<std::string> args{program, t65::ToUtf8(kPrinter)};
+  for (const auto& c : cases) args.push_back(t65::ToUtf8(c.name));
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::string home = "T65_HOME=" + dir_;
+  std::vector<char*> env{home.data()};
+  for (char** e = environ; *e; ++e)
+    if (std::string(*e).rfind("T65_HOME=", 0) != 0) env.push_back(*e);
+  env.push_back(nullptr);
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  posix_spawn_file_actions_addopen(&files, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), env.data()), 0);
+  posix_spawn_file_actions_destroy(&files);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+  std::ifstream lines(out);
+  std::string line;
+  size_t i = 0;
+  for (; std::getline(lines, line) && i < std::size(cases); ++i) {
+    const auto& c = cases[i];
+    std::istringstream fields(line);
+    std::string name, error, text;
+    std::getline(fields, name, '\t');
+    std::getline(fields, error, '\t');
+    std::getline(fields, text);
+    EXPECT_EQ(name, t65::ToUtf8(c.name));
+    EXPECT_EQ(error == "0", c.outcome == Text) << name << " error " << error;
+    if (c.outcome == Text) {
+      EXPECT_FALSE(text.empty()) << name;
+    }
+  }
+  EXPECT_EQ(i, std::size(cases));
+  ExpectNoPrinterFaults();
+}
+
+}  // namespace
+}  // namespace langmon_test
