@@ -116,10 +116,13 @@ bool WriteFileBytes(const std::string& path, const void* data, size_t size, std:
   return true;
 }
 
-std::string DriversDirectory() {
+std::string ProgramDirectory() {
   std::error_code ec;
-  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  return (exe.parent_path().parent_path() / "drivers").lexically_normal().string();
+  return std::filesystem::read_symlink("/proc/self/exe", ec).parent_path().string();
+}
+
+std::string DriversDirectory() {
+  return (std::filesystem::path(ProgramDirectory()).parent_path() / "drivers").lexically_normal().string();
 }
 
 }  // namespace t65::tool

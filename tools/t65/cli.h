@@ -13,6 +13,8 @@ namespace t65::tool {
 constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
+// A job waits in the queue (held, or the printer reports an error).
+constexpr int kExitHeld = 3;
 
 struct Args {
   std::vector<std::string> positional;
@@ -45,6 +47,8 @@ std::string ErrorText(DWORD error);
 bool ReadFileBytes(const std::string& path, std::vector<BYTE>& bytes, std::string& error);
 bool WriteFileBytes(const std::string& path, const void* data, size_t size, std::string& error);
 
+// The directory of this program (the build's bin/).
+std::string ProgramDirectory();
 // <directory of this program>/../drivers
 std::string DriversDirectory();
 

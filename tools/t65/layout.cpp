@@ -1,6 +1,8 @@
 // Reading and checking card layouts.
 #include "tools/t65/layout.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
@@ -132,7 +134,8 @@ void Settings(const json& j, Layout& layout, const std::filesystem::path& base) 
 bool ReadLayout(const std::string& path, Layout& layout, std::string& error) {
   std::ifstream in(path);
   if (!in) {
-    error = "cannot open layout " + path;
+    error = "cannot open layout " + path + ": " + std::strerror(errno) +
+            " (give a card layout file, such as examples/card-two-sided.json)";
     return false;
   }
   json j;

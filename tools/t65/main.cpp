@@ -14,6 +14,10 @@ struct Verb {
 };
 
 constexpr Verb kVerbs[] = {
+    {"print", t65::tool::PrintVerb, "print a card layout through the spooler, to the emulator by default"},
+    {"status", t65::tool::StatusVerb, "the printer's state, error, card count and ribbon"},
+    {"query", t65::tool::QueryVerb, "a printer-data value as the printer answers it"},
+    {"jobs", t65::tool::JobsVerb, "list and cancel jobs"},
     {"printer", t65::tool::PrinterVerb, "install and list printers"},
     {"devmode", t65::tool::DevmodeVerb, "build, merge and show settings records"},
     {"render", t65::tool::RenderVerb, "print a card layout and keep the printer's bytes"},

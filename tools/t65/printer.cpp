@@ -6,6 +6,7 @@
 #include "t65/platform.h"
 #include "tools/t65/cli.h"
 #include "tools/t65/install.h"
+#include "tools/t65/printer_access.h"
 #include "tools/t65/verbs.h"
 #include "win/kernel.h"
 #include "win/winspool.h"
@@ -30,18 +31,10 @@ int Add(const Args& args) {
 
 int List(const Args& args) {
   if (!args.positional.empty()) return UsageError("printer list takes no arguments", kUsage);
-  DWORD needed = 0, count = 0;
-  if (!EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, nullptr, 0, &needed, &count) &&
-      GetLastError() != ERROR_INSUFFICIENT_BUFFER)
-    return Failure("EnumPrintersW");
-  std::vector<BYTE> buffer(needed ? needed : 1);
-  if (!EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, buffer.data(), needed, &needed, &count))
-    return Failure("EnumPrintersW");
-  auto text = [](LPCWSTR s) { return s ? ToUtf8(s) : std::string(); };
-  auto* printers = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
-  for (DWORD i = 0; i < count; ++i)
-    std::cout << text(printers[i].pPrinterName) << "\tport " << text(printers[i].pPortName) << "\tdriver "
-              << text(printers[i].pDriverName) << "\n";
+  std::vector<PrinterEntry> printers;
+  if (!ListPrinters(printers)) return Failure("EnumPrintersW");
+  for (const PrinterEntry& p : printers)
+    std::cout << ToUtf8(p.name) << "\tport " << p.port << "\tdriver " << p.driver << "\n";
   return kExitOk;
 }
 

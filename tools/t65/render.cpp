@@ -1,22 +1,19 @@
 // t65 render CARD.json -o FILE: prints a card layout through the graphics
 // engine and the driver, as an application does, and keeps what the driver
 // wrote for the printer.
-#include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <iostream>
 
-#include "settings/record.h"
 #include "t65/jobcapture.h"
 #include "t65/platform.h"
 #include "t65/spooler.h"
 #include "tools/t65/cli.h"
+#include "tools/t65/draw.h"
 #include "tools/t65/install.h"
 #include "tools/t65/layout.h"
 #include "tools/t65/verbs.h"
 #include "win/kernel.h"
-#include "win/wingdi.h"
 #include "win/winspool.h"
 
 namespace t65::tool {
@@ -35,101 +32,11 @@ constexpr char kUsage[] =
 
 constexpr char16_t kPrinter[] = u"T65";
 
-// The DEVMODE the card is printed with: the record file or the printer's
-// default, with the layout's overrides.
-bool BuildDevmode(const Layout& layout, std::vector<BYTE>& record, std::string& error) {
-  if (!layout.recordFile.empty()) {
-    if (!ReadFileBytes(layout.recordFile, record, error)) return false;
-    const auto* dm = reinterpret_cast<const DEVMODEW*>(record.data());
-    if (record.size() < sizeof(DEVMODEW) || size_t{dm->dmSize} + dm->dmDriverExtra > record.size()) {
-      error = "settings record " + layout.recordFile + " is shorter than its dmSize + dmDriverExtra";
-      return false;
-    }
-  } else {
-    std::u16string name = kPrinter;
-    HANDLE h = nullptr;
-    if (!OpenPrinterW(name.data(), &h, nullptr)) return false;
-    DWORD needed = 0;
-    GetPrinterW(h, 2, nullptr, 0, &needed);
-    std::vector<BYTE> info(needed);
-    BOOL ok = needed && GetPrinterW(h, 2, info.data(), needed, &needed);
-    ClosePrinter(h);
-    const DEVMODEW* dm = ok ? reinterpret_cast<const PRINTER_INFO_2W*>(info.data())->pDevMode : nullptr;
-    if (!dm) {
-      error = "the printer has no default settings record";
-      return false;
-    }
-    record.assign(reinterpret_cast<const BYTE*>(dm), reinterpret_cast<const BYTE*>(dm) + dm->dmSize + dm->dmDriverExtra);
-  }
-  auto* dm = reinterpret_cast<DEVMODEW*>(record.data());
-  if (layout.copies) {
-    dm->dmFields |= DM_COPIES;
-    dm->dmCopies = *layout.copies;
-  }
-  if (layout.duplex) {
-    dm->dmFields |= DM_DUPLEX;
-    dm->dmDuplex = *layout.duplex ? DMDUP_VERTICAL : DMDUP_SIMPLEX;
-  }
-  if (layout.landscape) {
-    dm->dmFields |= DM_ORIENTATION;
-    dm->dmOrientation = *layout.landscape ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
-  }
-  if (layout.ribbon) {
-    settings::PrivateDevmode* priv = settings::PrivateOf(dm);
-    if (!priv) {
-      error = "the settings record has no private part to set the ribbon in";
-      return false;
-    }
-    priv->DEVICE_Ribbon = *layout.ribbon;
-  }
-  return true;
-}
-
-void DrawSide(HDC hdc, const LayoutSide& side) {
-  int width = GetDeviceCaps(hdc, HORZRES), height = GetDeviceCaps(hdc, VERTRES);
-  if (side.background) {
-    const Image& image = *side.background;
-    BITMAPINFO bmi{};
-    bmi.bmiHeader.biSize = sizeof bmi.bmiHeader;
-    bmi.bmiHeader.biWidth = image.width;
-    bmi.bmiHeader.biHeight = -image.height;  // rows top-down
-    bmi.bmiHeader.biPlanes = 1;
-    bmi.bmiHeader.biBitCount = 32;
-    StretchDIBits(hdc, 0, 0, width, height, 0, 0, image.width, image.height, image.pixels.data(), &bmi,
-                  DIB_RGB_COLORS, SRCCOPY);
-  }
-  for (const LayoutRect& r : side.rectangles) {
-    HBRUSH brush = CreateSolidBrush(r.color);
-    RECT rect{r.x, r.y, r.x + r.width, r.y + r.height};
-    FillRect(hdc, &rect, brush);
-    DeleteObject(brush);
-  }
-  SetBkMode(hdc, TRANSPARENT);
-  SetTextAlign(hdc, TA_LEFT | TA_TOP);
-  for (const LayoutText& t : side.texts) {
-    LOGFONTW lf{};
-    lf.lfHeight = -static_cast<LONG>(std::lround(t.size * GetDeviceCaps(hdc, LOGPIXELSY) / 72.0));
-    lf.lfWeight = t.bold ? FW_BOLD : FW_NORMAL;
-    FromUtf8(t.font).substr(0, LF_FACESIZE - 1).copy(lf.lfFaceName, LF_FACESIZE - 1);
-    HGDIOBJ old = SelectObject(hdc, CreateFontIndirectW(&lf));
-    SetTextColor(hdc, t.color);
-    std::u16string text = FromUtf8(t.text);
-    ExtTextOutW(hdc, t.x, t.y, 0, nullptr, text.data(), static_cast<UINT>(text.size()), nullptr);
-    DeleteObject(SelectObject(hdc, old));
-  }
-  // Track data goes to the driver as text that starts with '~' and the track number.
-  SetTextColor(hdc, RGB(0, 0, 0));
-  for (const auto& [track, data] : side.tracks) {
-    std::u16string text = u"~" + std::u16string(1, static_cast<char16_t>(u'0' + track)) + FromUtf8(data);
-    ExtTextOutW(hdc, 0, 0, 0, nullptr, text.data(), static_cast<UINT>(text.size()), nullptr);
-  }
-}
-
 // Prints the layout; the printer must be installed.
 int Print(const Layout& layout, const std::string& outPath) {
   std::vector<BYTE> record;
   std::string error;
-  if (!BuildDevmode(layout, record, error)) {
+  if (!BuildDevmode(kPrinter, layout, record, error)) {
     if (error.empty()) return Failure("reading the printer's settings");
     std::cerr << "t65: " << error << "\n";
     return kExitUsage;
@@ -137,34 +44,8 @@ int Print(const Layout& layout, const std::string& outPath) {
   // What the driver writes stays in this process instead of going to the spooler's queue.
   if (!jobcapture::Start()) return Failure("keeping the printer's bytes", ERROR_CALL_NOT_IMPLEMENTED);
   jobcapture::Reset();
-  HDC hdc = CreateDCW(nullptr, kPrinter, nullptr, reinterpret_cast<DEVMODEW*>(record.data()));
-  if (!hdc) {
-    jobcapture::Stop();
-    return Failure("CreateDCW");
-  }
-  DOCINFOW doc{};
-  doc.cbSize = sizeof doc;
-  doc.lpszDocName = u"t65 render";
-  int status = kExitOk;
-  if (StartDocW(hdc, &doc) <= 0) {
-    status = Failure("StartDocW");
-  } else {
-    for (const auto* side : {&layout.front, &layout.back}) {
-      if (!*side) continue;
-      if (StartPage(hdc) <= 0) {
-        status = Failure("StartPage");
-        break;
-      }
-      DrawSide(hdc, **side);
-      if (EndPage(hdc) <= 0) {
-        status = Failure("EndPage");
-        break;
-      }
-    }
-    if (status == kExitOk && EndDoc(hdc) <= 0) status = Failure("EndDoc");
-    if (status != kExitOk) AbortDoc(hdc);
-  }
-  DeleteDC(hdc);
+  std::string call;
+  int status = PrintLayout(kPrinter, layout, record, u"t65 render", call) ? kExitOk : Failure(call);
   jobcapture::Stop();
   if (status != kExitOk) return status;
   std::vector<BYTE> bytes = jobcapture::Bytes();

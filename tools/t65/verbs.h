@@ -7,5 +7,9 @@ namespace t65::tool {
 int PrinterVerb(int argc, char** argv);
 int DevmodeVerb(int argc, char** argv);
 int RenderVerb(int argc, char** argv);
+int PrintVerb(int argc, char** argv);
+int QueryVerb(int argc, char** argv);
+int StatusVerb(int argc, char** argv);
+int JobsVerb(int argc, char** argv);
 
 }  // namespace t65::tool

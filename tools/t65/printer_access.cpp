@@ -1,0 +1,153 @@
+#include "tools/t65/printer_access.h"
+
+#include <strings.h>
+
+#include <cstring>
+
+#include "t65/platform.h"
+#include "tools/t65/cli.h"
+#include "win/kernel.h"
+#include "win/registry.h"
+#include "win/winspool.h"
+
+namespace t65::tool {
+
+namespace {
+
+// Printer state that changes while the printer works; the spooler would
+// otherwise keep answering with the first reading.
+bool IsReading(const std::string& valueName) {
+  std::string base = valueName.substr(0, valueName.find('/'));
+  for (const char* name : {"PrinterError", "CardCount", "RibbonInfo", "MagData", "LCDInfo"})
+    if (strcasecmp(base.c_str(), name) == 0) return true;
+  return false;
+}
+
+struct Printer {
+  HANDLE h = nullptr;
+  explicit Printer(const std::u16string& name) {
+    std::u16string n = name;
+    if (!OpenPrinterW(n.data(), &h, nullptr)) h = nullptr;
+  }
+  ~Printer() {
+    if (h) ClosePrinter(h);
+  }
+};
+
+}  // namespace
+
+bool ListPrinters(std::vector<PrinterEntry>& printers) {
+  // The size probe gets a buffer too: with nothing to list it is the only call.
+  DWORD needed = 0, count = 0;
+  std::vector<BYTE> buffer(1);
+  while (!EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, buffer.data(), static_cast<DWORD>(buffer.size()), &needed,
+                        &count)) {
+    if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || needed <= buffer.size()) return false;
+    buffer.resize(needed);
+  }
+  auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
+  printers.clear();
+  for (DWORD i = 0; i < count; ++i)
+    printers.push_back({info[i].pPrinterName ? info[i].pPrinterName : u"",
+                        info[i].pPortName ? ToUtf8(info[i].pPortName) : std::string(),
+                        info[i].pDriverName ? ToUtf8(info[i].pDriverName) : std::string()});
+  return true;
+}
+
+bool ChoosePrinter(const std::string& requested, PrinterEntry& printer, std::string& error) {
+  std::vector<PrinterEntry> printers;
+  if (!ListPrinters(printers)) {
+    error = "cannot list the printers (error " + std::to_string(GetLastError()) + ")";
+    return false;
+  }
+  if (!requested.empty()) {
+    for (const PrinterEntry& p : printers)
+      if (lstrcmpiW(p.name.c_str(), FromUtf8(requested).c_str()) == 0) {
+        printer = p;
+        return true;
+      }
+    error = "no printer \"" + requested + "\" is installed (t65 printer list shows them)";
+    return false;
+  }
+  for (const PrinterEntry& p : printers)
+    if (p.port == "T65EMU:") {
+      printer = p;
+      return true;
+    }
+  if (printers.size() == 1) {
+    printer = printers[0];
+    return true;
+  }
+  error = printers.empty() ? "no printer is installed (t65 print installs one on the emulator)"
+                           : "several printers are installed; name one with --printer (t65 printer list)";
+  return false;
+}
+
+DWORD ReadPrinterData(const std::u16string& printer, const std::string& valueName, bool fresh, std::string& text) {
+  Printer p(printer);
+  if (!p.h) return GetLastError();
+  std::u16string name = FromUtf8(valueName);
+  // Forgetting the kept answer needs the right to administer the printer;
+  // without it the kept answer is what there is.
+  if (fresh && IsReading(valueName)) DeletePrinterDataW(p.h, name.data());
+  DWORD type = 0, needed = 0;
+  DWORD error = GetPrinterDataW(p.h, name.data(), &type, nullptr, 0, &needed);
+  if (error != ERROR_SUCCESS && error != ERROR_MORE_DATA) return error;
+  std::vector<BYTE> value(needed);
+  error = GetPrinterDataW(p.h, name.data(), &type, value.data(), needed, &needed);
+  if (error != ERROR_SUCCESS) return error;
+  const char* bytes = reinterpret_cast<const char*>(value.data());
+  if (type == REG_SZ)
+    text = ToUtf8(std::u16string(reinterpret_cast<const char16_t*>(value.data()), needed / 2).c_str());
+  else
+    text.assign(bytes, strnlen(bytes, needed));
+  return ERROR_SUCCESS;
+}
+
+bool ListJobs(const std::u16string& printer, std::vector<JobEntry>& jobs) {
+  Printer p(printer);
+  if (!p.h) return false;
+  DWORD needed = 0, count = 0;
+  std::vector<BYTE> buffer(1);
+  while (!EnumJobsW(p.h, 0, 0xFFFFFFFF, 1, buffer.data(), static_cast<DWORD>(buffer.size()), &needed, &count)) {
+    if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || needed <= buffer.size()) return false;
+    buffer.resize(needed);
+  }
+  auto* info = reinterpret_cast<const JOB_INFO_1W*>(buffer.data());
+  jobs.clear();
+  for (DWORD i = 0; i < count; ++i)
+    jobs.push_back({info[i].JobId, info[i].pDocument ? ToUtf8(info[i].pDocument) : std::string(),
+                    info[i].pUserName ? ToUtf8(info[i].pUserName) : std::string(), info[i].Status,
+                    info[i].Position});
+  return true;
+}
+
+// Why a printer did not answer, and what to do.
+std::string QueryTrouble(DWORD error) {
+  switch (error) {
+    case ERROR_INVALID_PARAMETER:
+      return "the printer does not know that value name (or it needs a parameter after '/')";
+    case ERROR_FILE_NOT_FOUND:
+      return "no such value";
+    case ERROR_BUSY:
+      return "the printer is busy answering another request; try again";
+    case ERROR_TIMEOUT:
+    case ERROR_DEVICE_NOT_AVAILABLE:
+    case ERROR_PATH_NOT_FOUND:
+      return "the printer does not answer (for the emulator: t65 print starts it)";
+    default:
+      return ErrorText(error);
+  }
+}
+
+std::string JobStateText(DWORD status) {
+  if (status & JOB_STATUS_DELETING) return "being deleted";
+  if (status & JOB_STATUS_PAUSED) return "held";
+  if (status & JOB_STATUS_ERROR) return "waiting for the printer's port";
+  if (status & JOB_STATUS_PRINTED) return "sent to the printer";
+  if (status & JOB_STATUS_PRINTING) return "printing";
+  if (status & JOB_STATUS_SPOOLING) return "spooling";
+  return "waiting";
+}
+
+}  // namespace t65::tool

@@ -1,0 +1,54 @@
+// Reaching printers through the spooler for the verbs that print and ask:
+// which printer is meant, its printer data, its jobs.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "win/types.h"
+
+namespace t65::tool {
+
+struct PrinterEntry {
+  std::u16string name;
+  std::string port;
+  std::string driver;
+};
+
+// The installed printers; false with the last error set.
+bool ListPrinters(std::vector<PrinterEntry>& printers);
+
+// The printer a verb works on: the named one, else the one on the emulator's
+// port "T65EMU:", else the only one. False with a message saying what to do.
+bool ChoosePrinter(const std::string& requested, PrinterEntry& printer, std::string& error);
+
+// Reads a printer-data value as the text it holds (the spooler asks the
+// language monitor when it does not hold it). `fresh` makes the printer
+// answer again instead of the spooler's kept answer. Returns the error code.
+DWORD ReadPrinterData(const std::u16string& printer, const std::string& valueName, bool fresh, std::string& text);
+
+// Why the printer gave no printer-data answer, and what to do.
+std::string QueryTrouble(DWORD error);
+
+struct JobEntry {
+  DWORD id = 0;
+  std::string document, user;
+  DWORD status = 0;
+  DWORD position = 0;
+};
+
+// The printer's jobs in queue order; false with the last error set.
+bool ListJobs(const std::u16string& printer, std::vector<JobEntry>& jobs);
+
+// "printing", "held", "waiting for the port", ... from JOB_STATUS_* bits.
+std::string JobStateText(DWORD status);
+
+// A printer-error code of the printer (1: no error) with its title and what
+// to do about it.
+struct PrinterErrorMeaning {
+  const char* title;
+  const char* description;
+  const char* action;
+};
+PrinterErrorMeaning MeaningOfPrinterError(long code);
+
+}  // namespace t65::tool
