@@ -125,7 +125,7 @@ class PrintedJobsTest : public testing::Test {
 };
 
 TEST_F(PrintedJobsTest, JobsWaitWhileThePrinterReportsAnErrorAndGoOnWhenItClears) {
-  emulator_.Update([](t65emu::PrinterState& st) { st.error = 24; });
+  ASSERT_EQ(emulator_.Raise("ribbon-out"), "");  // error number 24
   ASSERT_NE(Print(Cards(2).bytes), 0u) << GetLastError();
   // The poll at the hold publishes the error; the card is not finished.
   ASSERT_TRUE(WaitFor([&] { return HeldWithError("24"); }));
@@ -137,7 +137,7 @@ TEST_F(PrintedJobsTest, JobsWaitWhileThePrinterReportsAnErrorAndGoOnWhenItClears
   EXPECT_EQ(version, "Firmware=1.10;");
   EXPECT_TRUE(emulator_.Cards().empty());
 
-  emulator_.Update([](t65emu::PrinterState& st) { st.error = 0; });
+  emulator_.Clear();
   ASSERT_TRUE(WaitFor([&] { return Jobs() == 0; }));
   EXPECT_TRUE(emulator_.WaitForCards(2, 30s));
   EXPECT_EQ(emulator_.Cards().size(), 2u);
@@ -145,8 +145,26 @@ TEST_F(PrintedJobsTest, JobsWaitWhileThePrinterReportsAnErrorAndGoOnWhenItClears
   ExpectNoPrinterFaults();
 }
 
+// The printer works on its cards while the monitor sends the next ones; an
+// error raised between two cards holds the rest of the job until it clears.
+TEST_F(PrintedJobsTest, ErrorRaisedWhileAJobPrintsHoldsItsRest) {
+  emulator_.Update([](t65emu::PrinterState& st) { st.slowMs = 50; });
+  ASSERT_NE(Print(Cards(4).bytes), 0u) << GetLastError();
+  ASSERT_TRUE(emulator_.WaitForCards(1, 30s));
+  ASSERT_EQ(emulator_.Raise("card-jam"), "");  // error number 15
+  ASSERT_TRUE(WaitFor([&] { return HeldWithError("15"); }));
+  EXPECT_EQ(Jobs(), 1u);
+  const size_t printed = emulator_.Cards().size();
+  EXPECT_LT(printed, 4u);
+  emulator_.Clear();
+  ASSERT_TRUE(WaitFor([&] { return Jobs() == 0; }));
+  EXPECT_TRUE(emulator_.WaitForCards(4, 30s));
+  EXPECT_EQ(emulator_.Cards().size(), 4u);
+  ExpectNoPrinterFaults();
+}
+
 TEST_F(PrintedJobsTest, JobDeletedInTheMiddleOfACardIsCancelledOnThePrinter) {
-  emulator_.Update([](t65emu::PrinterState& st) { st.error = 24; });
+  ASSERT_EQ(emulator_.Raise("ribbon-out"), "");
   DWORD job = Print(Cards(1).bytes);
   ASSERT_NE(job, 0u) << GetLastError();
   ASSERT_TRUE(WaitFor([&] { return HeldWithError("24"); }));
@@ -154,7 +172,7 @@ TEST_F(PrintedJobsTest, JobDeletedInTheMiddleOfACardIsCancelledOnThePrinter) {
   ASSERT_TRUE(WaitFor([&] { return Jobs() == 0; }));
 
   // The half card was dropped: the next job prints alone and whole.
-  emulator_.Update([](t65emu::PrinterState& st) { st.error = 0; });
+  emulator_.Clear();
   ASSERT_NE(Print(Cards(1).bytes), 0u) << GetLastError();
   ASSERT_TRUE(WaitFor([&] { return Jobs() == 0; }));
   EXPECT_TRUE(emulator_.WaitForCards(1, 30s));
