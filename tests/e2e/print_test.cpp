@@ -1,0 +1,261 @@
+// Cards printed the way a user prints them: the t65 program starts the
+// spooler service on demand and the printer emulator, installs the printer,
+// and the emulator's decoding of what reached it is checked against the
+// layout.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr auto kGenerous = 60s;
+
+struct Result {
+  int status = -1;
+  std::string out, err;
+};
+
+std::string Slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+struct Picture {
+  unsigned width = 0, height = 0;
+  std::vector<png_byte> rgb;
+  const png_byte* At(unsigned x, unsigned y) const { return &rgb[(size_t{y} * width + x) * 3]; }
+};
+
+bool ReadPicture(const fs::path& path, Picture& picture) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+  image.format = PNG_FORMAT_RGB;
+  picture.width = image.width;
+  picture.height = image.height;
+  picture.rgb.resize(PNG_IMAGE_SIZE(image));
+  return png_image_finish_read(&image, nullptr, picture.rgb.data(), 0, nullptr) != 0;
+}
+
+// Lines (rows or columns, whichever way the card lies in the picture) that
+// are dark over nearly their whole length: a solid black band shows as many.
+unsigned DarkLines(const Picture& p) {
+  auto dark = [&](unsigned x, unsigned y) {
+    const png_byte* px = p.At(x, y);
+    return px[0] < 96 && px[1] < 96 && px[2] < 96;
+  };
+  unsigned rows = 0, columns = 0;
+  for (unsigned y = 0; y < p.height; ++y) {
+    unsigned n = 0;
+    for (unsigned x = 0; x < p.width; ++x) n += dark(x, y);
+    rows += n * 10 >= p.width * 7;
+  }
+  for (unsigned x = 0; x < p.width; ++x) {
+    unsigned n = 0;
+    for (unsigned y = 0; y < p.height; ++y) n += dark(x, y);
+    columns += n * 10 >= p.height * 7;
+  }
+  return std::max(rows, columns);
+}
+
+bool HasRed(const Picture& p) {
+  for (unsigned y = 0; y < p.height; ++y)
+    for (unsigned x = 0; x < p.width; ++x) {
+      const png_byte* px = p.At(x, y);
+      if (px[0] > 150 && px[1] < 90 && px[2] < 90) return true;
+    }
+  return false;
+}
+
+class PrintEndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* build = std::getenv("T65_BUILD_DIR");
+    ASSERT_NE(build, nullptr) << "T65_BUILD_DIR is set by CTest";
+    bin_ = fs::path(build) / "bin";
+    home_ = (fs::temp_directory_path() / "t65-e2e-XXXXXX").string();
+    ASSERT_NE(mkdtemp(home_.data()), nullptr);
+  }
+  void TearDown() override {
+    // The service and the emulator outlive t65 by design; the test ends them.
+    Stop(home_ + "/emulator/t65-printer.pid");
+    Stop(home_ + "/spoold.lock");
+    std::error_code ec;
+    fs::remove_all(home_, ec);
+  }
+
+  static pid_t PidIn(const std::string& file) {
+    std::ifstream in(file);
+    pid_t pid = 0;
+    return in >> pid ? pid : 0;
+  }
+  static void Stop(const std::string& pidFile) {
+    pid_t pid = PidIn(pidFile);
+    if (pid <= 0 || ::kill(pid, SIGTERM) != 0) return;
+    auto deadline = std::chrono::steady_clock::now() + kGenerous;
+    while (::kill(pid, 0) == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(20ms);
+  }
+
+  Result Run(const std::string& program, const std::string& args) {
+    Result r;
+    const fs::path out = fs::path(home_) / "stdout", err = fs::path(home_) / "stderr";
+    std::string command = "T65_HOME='" + home_ + "' '" + (bin_ / program).string() + "' " + args + " >'" +
+                          out.string() + "' 2>'" + err.string() + "' </dev/null";
+    int raw = std::system(command.c_str());
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    r.out = Slurp(out);
+    r.err = Slurp(err);
+    return r;
+  }
+  Result T65(const std::string& args) { return Run("t65", args); }
+  Result Emulator(const std::string& args) { return Run("t65-printer", "--socket '" + Socket() + "' " + args); }
+  std::string Socket() const { return home_ + "/ports/t65emu.sock"; }
+  fs::path Pictures() const { return fs::path(home_) / "emulator"; }
+  size_t Previews() const {
+    static const std::regex preview(R"(job\d+-card\d+-side\d\.png)");
+    size_t n = 0;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(Pictures(), ec))
+      n += std::regex_match(e.path().filename().string(), preview);
+    return n;
+  }
+  // The emulator lists every card it decoded, and every fault, when it stops.
+  std::string StopEmulatorAndReadLog() {
+    Stop(home_ + "/emulator/t65-printer.pid");
+    return Slurp(Pictures() / "t65-printer.log");
+  }
+
+  fs::path bin_;
+  std::string home_;
+};
+
+TEST_F(PrintEndToEnd, TwoSidedCardWithMagneticStripeReachesThePrinterAsLaidOut) {
+  const std::string layoutPath = std::string(T65_EXAMPLES) + "/card-two-sided.json";
+  const nlohmann::json layout = nlohmann::json::parse(std::ifstream(layoutPath));
+  const int copies = layout["settings"]["copies"].get<int>();
+  ASSERT_TRUE(layout["settings"]["duplex"].get<bool>());
+
+  Result r = T65("print '" + layoutPath + "'");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("printed job 1 on \"T65\" (T65EMU:)"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("(sent"), std::string::npos) << "a track read back differs:\n" << r.out;
+  EXPECT_EQ(r.out.find("·"), std::string::npos) << "progress lines only on a terminal";
+
+  // Every copy with both sides: a preview each and the panels of the ribbon.
+  for (int card = 1; card <= copies; ++card)
+    for (int side = 1; side <= 2; ++side) {
+      std::string name = "card " + std::to_string(card) + (side == 1 ? " front: " : " back:  ");
+      EXPECT_NE(r.out.find(name), std::string::npos) << r.out;
+    }
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(r.out, m, std::regex(R"(card 1 front: (\S+\.png))"))) << r.out;
+  Picture front, back;
+  ASSERT_TRUE(ReadPicture(Pictures() / m[1].str(), front));
+  ASSERT_TRUE(std::regex_search(r.out, m, std::regex(R"(card 1 back:  (\S+\.png))"))) << r.out;
+  ASSERT_TRUE(ReadPicture(Pictures() / m[1].str(), back));
+  // The front's red "MEMBER" is printed in colour; the back's black band
+  // (100 dots across the card) in resin.
+  EXPECT_TRUE(HasRed(front));
+  const unsigned band = layout["back"]["rectangles"][0]["height"].get<unsigned>();
+  EXPECT_NEAR(DarkLines(back), band, band / 5);
+
+  // The spooler answers from the printer.
+  Result serial = T65("query SerialNumber");
+  EXPECT_EQ(serial.status, 0) << serial.err;
+  EXPECT_EQ(serial.out, "T65E000001\n");
+  Result status = T65("status");
+  EXPECT_EQ(status.status, 0) << status.out << status.err;
+  EXPECT_NE(status.out.find("state     ready"), std::string::npos) << status.out;
+  EXPECT_NE(status.out.find("cards     " + std::to_string(copies) + " printed"), std::string::npos) << status.out;
+
+  // What the emulator decoded: the cards, each with the layout's tracks, and no fault.
+  const std::string log = StopEmulatorAndReadLog();
+  EXPECT_EQ(log.find("offset"), std::string::npos) << log;
+  // "card 1: XZ J ...", then "  track 1 at 210 bpi: TEXT" per track.
+  std::vector<std::map<std::string, std::string>> cards;
+  std::istringstream lines(log);
+  static const std::regex cardLine(R"(card \d+:.*)"), trackLine(R"(  track (\d) at \d+ bpi: (.*))");
+  for (std::string line; std::getline(lines, line);) {
+    if (std::regex_match(line, m, cardLine)) cards.emplace_back();
+    else if (!cards.empty() && std::regex_match(line, m, trackLine)) cards.back()[m[1]] = m[2];
+  }
+  ASSERT_EQ(cards.size(), static_cast<size_t>(copies)) << log;
+  std::map<std::string, std::string> sent;
+  for (const auto& [track, text] : layout["back"]["magnetic"].items()) sent[track] = text.get<std::string>();
+  for (const auto& tracks : cards) EXPECT_EQ(tracks, sent) << log;
+}
+
+TEST_F(PrintEndToEnd, RibbonOutHoldsTheJobUntilTheErrorIsCleared) {
+  const std::string layoutPath = std::string(T65_EXAMPLES) + "/card-front.json";
+  Result first = T65("print '" + layoutPath + "'");
+  ASSERT_EQ(first.status, 0) << first.out << first.err;
+  const size_t previews = Previews();
+
+  ASSERT_EQ(Emulator("--raise ribbon-out").status, 0);
+  Result held = T65("print '" + layoutPath + "'");
+  EXPECT_EQ(held.status, 3) << held.out << held.err;
+  EXPECT_NE(held.err.find("job 2 is held"), std::string::npos) << held.err;
+  EXPECT_NE(held.err.find("\"Ribbon Out\""), std::string::npos) << held.err;
+  EXPECT_NE(held.err.find("Install a new Print Ribbon"), std::string::npos) << held.err;
+  Result jobs = T65("jobs");
+  EXPECT_NE(jobs.out.find("2\tT65\t"), std::string::npos) << jobs.out;
+  Result status = T65("status");
+  EXPECT_EQ(status.status, 1);
+  EXPECT_NE(status.out.find("error 43: Ribbon Out"), std::string::npos) << status.out;
+
+  ASSERT_EQ(Emulator("--clear").status, 0);
+  auto deadline = std::chrono::steady_clock::now() + kGenerous;
+  while (T65("jobs").out.find("2\tT65\t") != std::string::npos && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(200ms);
+  EXPECT_EQ(T65("jobs").out, "");
+  while (Previews() == previews && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(100ms);
+  EXPECT_GT(Previews(), previews) << "the held card was printed once the error was cleared";
+}
+
+TEST_F(PrintEndToEnd, ErrorsAUserMeetsSayWhatToDo) {
+  fs::path bad = fs::path(home_) / "bad.json";
+  std::ofstream(bad) << R"({"front": {"rectangles": [{"x": 1, "y": 2, "width": 3}]}})";
+  struct Case {
+    std::string args;
+    int status;
+    const char* message;
+  } cases[] = {
+      {"print '" + home_ + "/missing.json'", 2, "cannot open layout"},
+      {"print '" + bad.string() + "'", 2, "front.rectangles[0]: missing \"height\""},
+      {"print '" + bad.string() + "' --copies 0", 2, "front.rectangles[0]"},
+      {"print", 2, "print needs one layout file"},
+  };
+  for (const Case& c : cases) {
+    Result r = T65(c.args);
+    EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << "\n" << r.err;
+  }
+
+  // A printer whose device is not there: the job stays queued and the user is told.
+  ASSERT_EQ(T65("printer add Away --port /dev/usb/lp97").status, 0);
+  Result r = T65("print '" + std::string(T65_EXAMPLES) + "/card-front.json' --printer Away");
+  EXPECT_EQ(r.status, 3) << r.out << r.err;
+  EXPECT_NE(r.err.find("cannot reach the printer on port /dev/usb/lp97; it stays queued"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("t65 jobs cancel 1"), std::string::npos) << r.err;
+  EXPECT_EQ(T65("jobs cancel 1 --printer Away").status, 0);
+}
+
+}  // namespace
