@@ -14,10 +14,11 @@ using namespace t65::gdi;
 
 namespace {
 
-// The DC and its surface, or null with the last error set.
-SURFOBJ* TargetOf(HDC hdc, DC*& dc) {
+// The DC and the surface it draws on, or null with the last error set; o is
+// where logical 0,0 falls on that surface.
+SURFOBJ* TargetOf(HDC hdc, DC*& dc, POINT& o) {
   dc = DCFrom(hdc);
-  SURFOBJ* so = dc ? dc->Target() : nullptr;
+  SURFOBJ* so = dc ? dc->Canvas(&o) : nullptr;
   if (!so) SetLastError(ERROR_INVALID_HANDLE);
   return so;
 }
@@ -57,10 +58,12 @@ bool LayOut(DC& dc, int x, int y, LPCWSTR text, UINT count, bool glyphIndex, con
 
 BOOL PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop) {
   return Guarded<BOOL>(FALSE, [&]() -> BOOL {
+    if (rop == DSTINVERT || rop == PATINVERT) return BitBlt(hdc, x, y, w, h, nullptr, 0, 0, rop);
     DC* dc;
-    SURFOBJ* so = TargetOf(hdc, dc);
+    POINT o;
+    SURFOBJ* so = TargetOf(hdc, dc, o);
     if (!so) return FALSE;
-    RECTL r = Normalized(x, y, x + w, y + h);
+    RECTL r = Normalized(x + o.x, y + o.y, x + o.x + w, y + o.y + h);
     const GdiObject* brush = dc->Selected(ObjectType::Brush);
     switch (rop) {
       case PATCOPY:
@@ -76,14 +79,17 @@ BOOL PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop) {
 int FillRect(HDC hDC, const RECT* lprc, HBRUSH hbr) {
   return Guarded<int>(0, [&]() -> int {
     DC* dc;
-    SURFOBJ* so = TargetOf(hDC, dc);
+    POINT o;
+    SURFOBJ* so = TargetOf(hDC, dc, o);
     const GdiObject* brush = ObjectFrom(hbr);
     if (!so) return 0;
     if (!lprc || !brush || brush->type != ObjectType::Brush) {
       SetLastError(ERROR_INVALID_PARAMETER);
       return 0;
     }
-    if (!brush->null) FillSolid(*so, {lprc->left, lprc->top, lprc->right, lprc->bottom}, DeviceColor(brush->color));
+    if (!brush->null)
+      FillSolid(*so, {lprc->left + o.x, lprc->top + o.y, lprc->right + o.x, lprc->bottom + o.y},
+                DeviceColor(brush->color));
     return 1;
   });
 }
@@ -91,9 +97,10 @@ int FillRect(HDC hDC, const RECT* lprc, HBRUSH hbr) {
 BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {
   return Guarded<BOOL>(FALSE, [&]() -> BOOL {
     DC* dc;
-    SURFOBJ* so = TargetOf(hdc, dc);
+    POINT o;
+    SURFOBJ* so = TargetOf(hdc, dc, o);
     if (!so) return FALSE;
-    RECTL r = Normalized(left, top, right, bottom);
+    RECTL r = Normalized(left + o.x, top + o.y, right + o.x, bottom + o.y);
     if (IsEmpty(r)) return TRUE;
     const GdiObject* brush = dc->Selected(ObjectType::Brush);
     const GdiObject* pen = dc->Selected(ObjectType::Pen);
@@ -123,9 +130,10 @@ BOOL MoveToEx(HDC hdc, int x, int y, LPPOINT lppt) {
 BOOL LineTo(HDC hdc, int x, int y) {
   return Guarded<BOOL>(FALSE, [&]() -> BOOL {
     DC* dc;
-    SURFOBJ* so = TargetOf(hdc, dc);
+    POINT o;
+    SURFOBJ* so = TargetOf(hdc, dc, o);
     if (!so) return FALSE;
-    Outline(*so, *dc->Selected(ObjectType::Pen), {{dc->position.x, dc->position.y}, {x, y}});
+    Outline(*so, *dc->Selected(ObjectType::Pen), {{dc->position.x + o.x, dc->position.y + o.y}, {x + o.x, y + o.y}});
     dc->position = {x, y};
     return TRUE;
   });
@@ -135,8 +143,11 @@ int StretchDIBits(HDC hdc, int xDest, int yDest, int DestWidth, int DestHeight, 
                   int SrcHeight, const VOID* lpBits, const BITMAPINFO* lpbmi, UINT iUsage, DWORD rop) {
   return Guarded<int>(0, [&]() -> int {
     DC* dc;
-    SURFOBJ* so = TargetOf(hdc, dc);
+    POINT o;
+    SURFOBJ* so = TargetOf(hdc, dc, o);
     if (!so) return 0;
+    xDest += o.x;
+    yDest += o.y;
     // 32-bit uncompressed images, copied, are what card artwork needs.
     if (!lpBits || !lpbmi || lpbmi->bmiHeader.biBitCount != 32 || lpbmi->bmiHeader.biCompression != BI_RGB ||
         lpbmi->bmiHeader.biWidth <= 0 || lpbmi->bmiHeader.biHeight == 0 || iUsage != DIB_RGB_COLORS ||
@@ -163,15 +174,19 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* lprect, LPCWST
                  const INT* lpDx) {
   return Guarded<BOOL>(FALSE, [&]() -> BOOL {
     DC* dc;
-    SURFOBJ* so = TargetOf(hdc, dc);
+    POINT o;
+    SURFOBJ* so = TargetOf(hdc, dc, o);
     if (!so) return FALSE;
+    x += o.x;
+    y += o.y;
     if ((c && !lpString) || ((options & (ETO_OPAQUE | ETO_CLIPPED)) && !lprect)) {
       SetLastError(ERROR_INVALID_PARAMETER);
       return FALSE;
     }
     BRUSHOBJ fore{DeviceColor(dc->textColor), nullptr, 0};
     BRUSHOBJ back{DeviceColor(dc->bkColor), nullptr, 0};
-    RECTL given = lprect ? RECTL{lprect->left, lprect->top, lprect->right, lprect->bottom} : RECTL{};
+    RECTL given = lprect ? RECTL{lprect->left + o.x, lprect->top + o.y, lprect->right + o.x, lprect->bottom + o.y}
+                         : RECTL{};
     if (!c) {
       if (options & ETO_OPAQUE) FillSolid(*so, given, back.iSolidColor);
       return TRUE;

@@ -1,4 +1,4 @@
-// Brushes, pens, fonts and the stock objects.
+// Brushes, pens, fonts, bitmaps and the stock objects.
 #include "platform/gdi/objects.h"
 
 #include <cstring>
@@ -6,6 +6,7 @@
 #include <set>
 
 #include "platform/gdi/guard.h"
+#include "platform/gdi/surface.h"
 
 namespace t65::gdi {
 
@@ -53,6 +54,13 @@ HGDIOBJ Create(GdiObject o) {
   return p;
 }
 
+// Called with g_lock held, once nothing refers to o.
+void Free(GdiObject* o) {
+  Live().erase(o);
+  if (o->surface) EngDeleteSurface(o->surface);
+  delete o;
+}
+
 }  // namespace
 
 GdiObject* ObjectFrom(HGDIOBJ h) {
@@ -68,10 +76,29 @@ void Retain(GdiObject* o) {
 
 void Release(GdiObject* o) {
   std::lock_guard guard(g_lock);
-  if (--o->selections == 0 && o->deletePending) {
-    Live().erase(o);
-    delete o;
-  }
+  if (--o->selections == 0 && o->deletePending) Free(o);
+}
+
+GdiObject* NewBitmap(LONG width, LONG height, ULONG format) {
+  HSURF surface = EngCreateBitmap({width, height}, 0, format, BMF_TOPDOWN, nullptr);
+  if (!surface) return nullptr;
+  GdiObject o{ObjectType::Bitmap};
+  o.surface = surface;
+  return static_cast<GdiObject*>(Create(o));
+}
+
+GdiObject* DefaultBitmap() {
+  static GdiObject* bitmap = [] {
+    GdiObject* b = NewBitmap(1, 1, BMF_1BPP);
+    b->stock = true;
+    return b;
+  }();
+  return bitmap;
+}
+
+SURFOBJ* SurfaceOf(const GdiObject* bitmap) {
+  Surface* s = bitmap ? FromHandle(bitmap->surface) : nullptr;
+  return s ? &s->so : nullptr;
 }
 
 }  // namespace t65::gdi
@@ -123,11 +150,61 @@ BOOL DeleteObject(HGDIOBJ ho) {
   }
   if (o->stock) return TRUE;
   std::lock_guard guard(g_lock);
-  if (o->selections) {
+  if (o->selections)
     o->deletePending = true;
-  } else {
-    Live().erase(o);
-    delete o;
-  }
+  else
+    Free(o);
   return TRUE;
+}
+
+HFONT CreateFontW(int cHeight, int cWidth, int cEscapement, int cOrientation, int cWeight, DWORD bItalic,
+                  DWORD bUnderline, DWORD bStrikeOut, DWORD iCharSet, DWORD iOutPrecision, DWORD iClipPrecision,
+                  DWORD iQuality, DWORD iPitchAndFamily, LPCWSTR pszFaceName) {
+  LOGFONTW lf{cHeight,
+              cWidth,
+              cEscapement,
+              cOrientation,
+              cWeight,
+              static_cast<BYTE>(bItalic),
+              static_cast<BYTE>(bUnderline),
+              static_cast<BYTE>(bStrikeOut),
+              static_cast<BYTE>(iCharSet),
+              static_cast<BYTE>(iOutPrecision),
+              static_cast<BYTE>(iClipPrecision),
+              static_cast<BYTE>(iQuality),
+              static_cast<BYTE>(iPitchAndFamily),
+              {}};
+  for (int i = 0; pszFaceName && pszFaceName[i] && i < LF_FACESIZE - 1; ++i) lf.lfFaceName[i] = pszFaceName[i];
+  return CreateFontIndirectW(&lf);
+}
+
+int GetObjectW(HANDLE h, int c, LPVOID pv) {
+  return Guarded<int>(0, [&]() -> int {
+    GdiObject* o = ObjectFrom(h);
+    if (!o) {
+      SetLastError(ERROR_INVALID_HANDLE);
+      return 0;
+    }
+    auto give = [&](const void* data, int size) {
+      if (!pv) return size;
+      int n = c < size ? c : size;
+      if (n <= 0) return 0;
+      std::memcpy(pv, data, static_cast<size_t>(n));
+      return n;
+    };
+    switch (o->type) {
+      case ObjectType::Bitmap: {
+        SURFOBJ* so = SurfaceOf(o);
+        BITMAP bm{0, so->sizlBitmap.cx, so->sizlBitmap.cy, static_cast<LONG>(so->lDelta), 1,
+                  static_cast<WORD>(so->iBitmapFormat == BMF_1BPP ? 1 : 32), nullptr};
+        return give(&bm, sizeof bm);
+      }
+      case ObjectType::Font: return give(&o->font, sizeof o->font);
+      case ObjectType::Brush: {
+        LOGBRUSH lb{static_cast<UINT>(o->null ? BS_NULL : BS_SOLID), o->color, 0};
+        return give(&lb, sizeof lb);
+      }
+      default: SetLastError(ERROR_INVALID_PARAMETER); return 0;
+    }
+  });
 }

@@ -1,5 +1,6 @@
 // Default handling of window messages.
 #include "internal.h"
+#include "win/wingdi.h"
 
 using namespace t65::user;
 
@@ -44,6 +45,19 @@ LRESULT DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_NCHITTEST:
       return HTCLIENT;
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      if (BeginPaint(hWnd, &ps)) EndPaint(hWnd, &ps);
+      return 0;
+    }
+    case WM_ERASEBKGND: {
+      HBRUSH brush = BackgroundBrush(*w);
+      if (!brush) return 0;
+      RECT client;
+      GetClientRect(hWnd, &client);
+      FillRect(reinterpret_cast<HDC>(wParam), &client, brush);
+      return 1;
+    }
     case WM_HELP:
     case WM_CONTEXTMENU:
       // Unhandled requests travel up to the parent, as a dialog page expects.

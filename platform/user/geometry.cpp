@@ -55,6 +55,7 @@ BOOL SetWindowPos(HWND hWnd, HWND, int X, int Y, int cx, int cy, UINT uFlags) {
   auto w = FindOrFail(hWnd);
   if (!w) return FALSE;
   bool moved = false, sized = false;
+  RECT old = w->rect;
   {
     std::lock_guard guard(TableLock());
     RECT r = w->rect;
@@ -68,6 +69,11 @@ BOOL SetWindowPos(HWND hWnd, HWND, int X, int Y, int cx, int cy, UINT uFlags) {
       r.bottom = r.top + std::max(cy, 0);
     }
     w->rect = r;
+  }
+  if (moved || sized) {
+    if (w->parent) InvalidateRect(w->parent, &old, TRUE);
+    InvalidateUnder(hWnd);
+    InvalidateRect(hWnd, nullptr, TRUE);
   }
   if (moved) SendMessageW(hWnd, WM_MOVE, 0, MAKELONG(w->rect.left, w->rect.top));
   if (sized) SendMessageW(hWnd, WM_SIZE, 0, MAKELONG(w->rect.right - w->rect.left, w->rect.bottom - w->rect.top));
@@ -122,7 +128,3 @@ HWND ChildWindowFromPoint(HWND hWndParent, POINT Point) {
   }
   return hWndParent;
 }
-
-BOOL InvalidateRect(HWND hWnd, const RECT*, BOOL) { return hWnd == nullptr || IsWindow(hWnd); }
-
-BOOL UpdateWindow(HWND hWnd) { return IsWindow(hWnd); }

@@ -75,6 +75,8 @@ struct Window {
   std::vector<BYTE> extra;
   HFONT font = nullptr;
   HICON icons[2] = {nullptr, nullptr};
+  RECT update{};        // the update region's bounds, client coordinates
+  bool erase = false;   // the background is due too
   bool destroying = false;
   std::unique_ptr<DialogState> dialog;
 };
@@ -147,6 +149,28 @@ void RemoveTimersOf(HWND hwnd);
 void ActivateTopLevel(HWND hwnd, bool active);
 void NoteWindowShown(HWND hwnd);  // automation log and waiters
 void NoteWindowGone(HWND hwnd);
+
+// Painting.
+// A WM_PAINT due for a visible window of the current thread that passes the
+// filter (parents before children); false when none is due.
+bool PaintDue(HWND filter, MSG* msg);
+// The update region before WM_PAINT is dispatched, and after: a window that
+// left it as it was is taken as painted, so that the queue never stalls on it.
+RECT UpdateOf(HWND hwnd);
+void PaintDispatched(HWND hwnd, const RECT& before);
+// Invalidates the area a child window covers in its parent (it moved, hid or went).
+void InvalidateUnder(HWND hwnd);
+// Messages after which a control looks different.
+void NoteControlMessage(HWND hwnd, UINT msg);
+// The brush WM_ERASEBKGND fills with: the class's, the button face for dialogs.
+HBRUSH BackgroundBrush(const Window& w);
+// The backing store of a top-level window goes with it.
+void DropBackingStore(HWND hwnd);
+// Paints the window and every visible child now, whatever was due; a hidden
+// top-level window is painted as if shown.
+void RepaintTree(HWND root);
+// The backing store's bitmap (client area of the top-level window); null when none.
+HBITMAP BackingStore(HWND root);
 
 // Control helpers.
 void NotifyCommand(HWND ctl, WORD code);  // WM_COMMAND to the parent

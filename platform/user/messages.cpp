@@ -85,6 +85,11 @@ bool Peek(ThreadQueue& q, MSG* out, HWND filter, UINT min, UINT max, bool remove
     if (remove) q.quit = false;
     return true;
   }
+  // Painting comes after posted messages and before timers.
+  if ((min == 0 && max == 0) || (WM_PAINT >= min && WM_PAINT <= max)) {
+    if (PaintDue(filter == reinterpret_cast<HWND>(-1) ? nullptr : filter, out) && filter != reinterpret_cast<HWND>(-1))
+      return true;
+  }
   DWORD now = Now();
   for (auto& t : q.timers) {
     if (static_cast<LONG>(now - t.due) < 0) continue;
@@ -309,6 +314,12 @@ LRESULT DispatchMessageW(const MSG* lpMsg) {
   if (!lpMsg->hwnd) return 0;
   auto w = FindOrFail(lpMsg->hwnd);
   if (!w) return 0;
+  if (lpMsg->message == WM_PAINT) {
+    RECT before = UpdateOf(lpMsg->hwnd);
+    LRESULT r = CallProc(w->proc, lpMsg->hwnd, lpMsg->message, lpMsg->wParam, lpMsg->lParam);
+    PaintDispatched(lpMsg->hwnd, before);
+    return r;
+  }
   return CallProc(w->proc, lpMsg->hwnd, lpMsg->message, lpMsg->wParam, lpMsg->lParam);
 }
 

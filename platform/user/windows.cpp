@@ -71,7 +71,9 @@ void ActivateTopLevel(HWND hwnd, bool active) {
 LRESULT CallProc(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (!proc) return 0;
   try {
-    return proc(hwnd, msg, wParam, lParam);
+    LRESULT r = proc(hwnd, msg, wParam, lParam);
+    NoteControlMessage(hwnd, msg);
+    return r;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "window procedure failed on message 0x%x: %s\n", msg, e.what());
   } catch (...) {
@@ -250,7 +252,9 @@ BOOL DestroyWindow(HWND hWnd) {
     w->style &= ~WS_VISIBLE;
     ActivateTopLevel(hWnd, false);
   }
+  if (w->parent) InvalidateUnder(hWnd);
   DestroyTree(hWnd);
+  if (!w->parent) DropBackingStore(hWnd);
   NoteWindowGone(hWnd);
   return TRUE;
 }
@@ -459,6 +463,11 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow) {
     else
       w->style &= ~WS_VISIBLE;
   }
+  // What shows anew is due for painting; what hides uncovers its parent.
+  if (show)
+    InvalidateRect(hWnd, nullptr, TRUE);
+  else
+    InvalidateUnder(hWnd);
   if (!w->parent) {
     ActivateTopLevel(hWnd, show);
     if (show) NoteWindowShown(hWnd);

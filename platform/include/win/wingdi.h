@@ -78,6 +78,13 @@ int GetDeviceCaps(HDC hdc, int index);
 #define NULL_PEN 8
 #define DEFAULT_GUI_FONT 17
 
+#define OBJ_PEN 1
+#define OBJ_BRUSH 2
+#define OBJ_DC 3
+#define OBJ_FONT 6
+#define OBJ_BITMAP 7
+#define OBJ_MEMDC 10
+
 #define PS_SOLID 0
 #define PS_NULL 5
 
@@ -86,18 +93,109 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ h);
 BOOL DeleteObject(HGDIOBJ ho);
 HBRUSH CreateSolidBrush(COLORREF color);
 HPEN CreatePen(int iStyle, int cWidth, COLORREF color);
+HGDIOBJ GetCurrentObject(HDC hdc, UINT type);
+// BITMAP for bitmaps, LOGFONTW for fonts, LOGBRUSH for brushes; with a null
+// buffer the size needed.
+int GetObjectW(HANDLE h, int c, LPVOID pv);
+
+#define BS_SOLID 0
+#define BS_NULL 1
+#define BS_HOLLOW BS_NULL
+typedef struct tagLOGBRUSH {
+  UINT lbStyle;
+  COLORREF lbColor;
+  ULONG_PTR lbHatch;
+} LOGBRUSH, *LPLOGBRUSH;
+
+// ---- Saved states, origins and clipping -------------------------------------
+#define ERROR 0
+#define NULLREGION 1
+#define SIMPLEREGION 2
+#define COMPLEXREGION 3
+
+// SaveDC keeps objects, colours, modes, origin and clip; RestoreDC with a
+// negative number counts back from the last save.
+int SaveDC(HDC hdc);
+BOOL RestoreDC(HDC hdc, int nSavedDC);
+BOOL SetViewportOrgEx(HDC hdc, int x, int y, LPPOINT lppt);
+BOOL GetViewportOrgEx(HDC hdc, LPPOINT lppt);
+BOOL OffsetViewportOrgEx(HDC hdc, int x, int y, LPPOINT lppt);
+// Clipping is one rectangle, in logical coordinates.
+int IntersectClipRect(HDC hdc, int left, int top, int right, int bottom);
+int GetClipBox(HDC hdc, LPRECT lprect);
 
 // ---- Fills and lines --------------------------------------------------------
 #define SRCCOPY 0x00CC0020
 #define PATCOPY 0x00F00021
 #define BLACKNESS 0x00000042
 #define WHITENESS 0x00FF0062
+#define SRCPAINT 0x00EE0086
+#define SRCAND 0x008800C6
+#define SRCINVERT 0x00660046
+#define SRCERASE 0x00440328
+#define NOTSRCCOPY 0x00330008
+#define NOTSRCERASE 0x001100A6
+#define MERGEPAINT 0x00BB0226
+#define DSTINVERT 0x00550009
+#define PATINVERT 0x005A0049
 
 BOOL PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop);
 int FillRect(HDC hDC, const RECT* lprc, HBRUSH hbr);
 BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom);
 BOOL MoveToEx(HDC hdc, int x, int y, LPPOINT lppt);
 BOOL LineTo(HDC hdc, int x, int y);
+BOOL RoundRect(HDC hdc, int left, int top, int right, int bottom, int width, int height);
+BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom);
+COLORREF GetPixel(HDC hdc, int x, int y);
+COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color);
+
+// ---- Bitmaps and memory DCs -------------------------------------------------
+// Bitmaps are 1 bit per pixel (0 = black, 1 = white) or 32 bits B, G, R, x.
+// A memory DC starts with a 1 x 1 monochrome bitmap selected; a bitmap is
+// compatible with a DC when it has the format of the DC's surface.
+typedef struct tagBITMAP {
+  LONG bmType;
+  LONG bmWidth;
+  LONG bmHeight;
+  LONG bmWidthBytes;
+  WORD bmPlanes;
+  WORD bmBitsPixel;
+  LPVOID bmBits;
+} BITMAP, *PBITMAP, *LPBITMAP;
+
+HDC CreateCompatibleDC(HDC hdc);
+HBITMAP CreateCompatibleBitmap(HDC hdc, int cx, int cy);
+// nBitCount 1 or 32; lpBits, when given, holds rows of WORD-aligned width, top row first.
+HBITMAP CreateBitmap(int nWidth, int nHeight, UINT nPlanes, UINT nBitCount, const VOID* lpBits);
+
+// Between formats: a monochrome source becomes the destination's text colour
+// (0 bits) and background colour (1 bits); a colour source becomes
+// monochrome 1 where it equals the source DC's background colour.
+BOOL BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1, DWORD rop);
+BOOL StretchBlt(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdcSrc, int xSrc, int ySrc, int wSrc,
+                int hSrc, DWORD rop);
+#define BLACKONWHITE 1
+#define WHITEONBLACK 2
+#define COLORONCOLOR 3
+#define HALFTONE 4
+#define STRETCH_DELETESCANS COLORONCOLOR
+// Stretching always keeps the nearest source pixel; the mode is remembered.
+int SetStretchBltMode(HDC hdc, int mode);
+// Copies all but the pixels of one colour.
+BOOL TransparentBlt(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdcSrc, int xSrc, int ySrc,
+                    int wSrc, int hSrc, UINT crTransparent);
+
+#define AC_SRC_OVER 0x00
+#define AC_SRC_ALPHA 0x01
+typedef struct _BLENDFUNCTION {
+  BYTE BlendOp;
+  BYTE BlendFlags;
+  BYTE SourceConstantAlpha;
+  BYTE AlphaFormat;
+} BLENDFUNCTION, *PBLENDFUNCTION;
+// With AC_SRC_ALPHA the source is premultiplied B, G, R, alpha.
+BOOL AlphaBlend(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdcSrc, int xSrc, int ySrc, int wSrc,
+                int hSrc, BLENDFUNCTION ftn);
 
 // ---- Device-independent bitmaps ---------------------------------------------
 #define BI_RGB 0L
@@ -131,6 +229,9 @@ typedef struct tagBITMAPINFO {
 } BITMAPINFO, *PBITMAPINFO, *LPBITMAPINFO;
 
 // 32-bit BI_RGB DIBs: each pixel is B, G, R, unused.
+// GetDIBits reads a bitmap not selected into a DC as such a DIB; with null
+// bits it fills in the header only.
+int GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, LPVOID lpvBits, LPBITMAPINFO lpbmi, UINT usage);
 int StretchDIBits(HDC hdc, int xDest, int yDest, int DestWidth, int DestHeight, int xSrc, int ySrc, int SrcWidth,
                   int SrcHeight, const VOID* lpBits, const BITMAPINFO* lpbmi, UINT iUsage, DWORD rop);
 
@@ -202,6 +303,12 @@ typedef struct tagTEXTMETRICW {
 } TEXTMETRICW, *LPTEXTMETRICW;
 
 HFONT CreateFontIndirectW(const LOGFONTW* lplf);
+HFONT CreateFontW(int cHeight, int cWidth, int cEscapement, int cOrientation, int cWeight, DWORD bItalic,
+                  DWORD bUnderline, DWORD bStrikeOut, DWORD iCharSet, DWORD iOutPrecision, DWORD iClipPrecision,
+                  DWORD iQuality, DWORD iPitchAndFamily, LPCWSTR pszFaceName);
+COLORREF GetTextColor(HDC hdc);
+COLORREF GetBkColor(HDC hdc);
+int GetBkMode(HDC hdc);
 COLORREF SetTextColor(HDC hdc, COLORREF color);
 COLORREF SetBkColor(HDC hdc, COLORREF color);
 int SetBkMode(HDC hdc, int mode);
