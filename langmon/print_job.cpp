@@ -56,9 +56,9 @@ void CDataPrintJob::Flush() {
   // A unit already cut from the hold buffer carries bytes reported taken:
   // it stays, and the held bytes right behind it go with it. A unit cut
   // from the spooler's buffer was never reported taken.
-  if (m_cbPending && m_pPending >= m_Hold && m_pPending < m_Hold + JOB_HOLD_SIZE)
+  if (m_cbPending && m_pPending >= m_Hold && m_pPending < m_Hold + JOB_HOLD_SIZE) {
     m_cbPending += m_cbHeld;
-  else {
+  } else {
     m_pPending = m_Hold + m_cbHeldStart;
     m_cbPending = m_cbHeld;
   }

@@ -8,6 +8,7 @@
 
 #include "monitor_fixture.h"
 #include "socket_server.h"
+#include "value_names.h"
 #include "t65/portmon.h"
 
 namespace langmon_test {
@@ -203,34 +204,14 @@ TEST_F(EmulatorTest, StatusAndSettingsRecordsExchange) {
 // Every value name of the table: an answer, an action without data, or a
 // name this printer does not serve.
 TEST_F(EmulatorTest, EveryValueNameHasItsOutcome) {
-  enum Outcome { Text, Action, Refused };
-  const struct {
-    const char16_t* name;
-    Outcome outcome;
-  } cases[] = {
-      {u"CardCount", Text},          {u"ConfigInfo", Text},          {u"RibbonInfo", Text},
-      {u"PrinterError", Text},       {u"SerialNumber", Text},        {u"CurrentSettings", Text},
-      {u"DefaultSettings", Text},    {u"LCDInfo", Text},             {u"MagData", Text},
-      {u"versioninfo/3", Text},      {u"CancelPrint", Action},       {u"MoveTo/1", Action},
-      {u"SimulateButtonPress/0", Action}, {u"UtilityCommand/1", Action},
-      {u"InitializeSettings/No Such Printer", Refused},
-      {u"DeviceError", Refused},     {u"FilmInfo", Refused},         {u"LaminateInfo_0", Refused},
-      {u"LaminateInfo_1", Refused},  {u"PassthroughOut", Refused},   {u"Password", Refused},
-      {u"DisablePassword", Refused}, {u"EnablePassword", Refused},   {u"SetAdminPassword", Refused},
-      {u"SetUserPassword", Refused}, {u"CurrentActivity", Refused},  {u"SecurityInfo", Refused},
-      {u"EnableOemSupplies", Refused}, {u"HopperSelect", Refused},   {u"StationStatus", Refused},
-      {u"ReadMagStrip", Refused},    {u"ReadMagStripEx", Refused},   {u"SensorStatus", Refused},
-      {u"MoveToEx", Refused},
-  };
-  static_assert(std::size(cases) == 34);
-  for (const auto& c : cases) {
+  for (const auto& c : kValueNameCases) {
     Answer a = Query(c.name);
-    EXPECT_EQ(a.ok, c.outcome == Text) << t65::ToUtf8(c.name) << " error " << a.error;
-    if (c.outcome == Text) {
+    EXPECT_EQ(a.ok, c.outcome == NameOutcome::Text) << t65::ToUtf8(c.name) << " error " << a.error;
+    if (c.outcome == NameOutcome::Text) {
       EXPECT_FALSE(a.text.empty()) << t65::ToUtf8(c.name);
     } else {
       EXPECT_EQ(a.returned, 0u) << t65::ToUtf8(c.name);
-      EXPECT_EQ(a.error, DWORD(c.outcome == Action ? ERROR_FILE_NOT_FOUND : ERROR_INVALID_PARAMETER))
+      EXPECT_EQ(a.error, DWORD(c.outcome == NameOutcome::Action ? ERROR_FILE_NOT_FOUND : ERROR_INVALID_PARAMETER))
           << t65::ToUtf8(c.name);
     }
   }

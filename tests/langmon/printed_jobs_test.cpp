@@ -19,6 +19,7 @@
 #include "monitor_fixture.h"
 #include "socket_server.h"
 #include "t65/spooler.h"
+#include "value_names.h"
 #include "win/winspool.h"
 
 namespace langmon_test {
@@ -201,31 +202,11 @@ TEST_F(PrintedJobsTest, QueuedJobsPrintOnceAfterARestartOfTheService) {
 // Every value name of the monitor's table, read with GetPrinterDataW: an
 // answer, an action without data, or a name this printer does not serve.
 TEST_F(PrintedJobsTest, EveryValueNameAnswersInThisProcessAndAnother) {
-  enum Outcome { Text, Action, Refused };
-  const struct {
-    const char16_t* name;
-    Outcome outcome;
-  } cases[] = {
-      {u"CardCount", Text},          {u"ConfigInfo", Text},          {u"RibbonInfo", Text},
-      {u"PrinterError", Text},       {u"SerialNumber", Text},        {u"CurrentSettings", Text},
-      {u"DefaultSettings", Text},    {u"LCDInfo", Text},             {u"MagData", Text},
-      {u"VersionInfo/3", Text},      {u"CancelPrint", Action},       {u"MoveTo/1", Action},
-      {u"SimulateButtonPress/1", Action}, {u"UtilityCommand/1", Action},
-      {u"InitializeSettings/No Such Printer", Refused},
-      {u"DeviceError", Refused},     {u"FilmInfo", Refused},         {u"LaminateInfo_0", Refused},
-      {u"LaminateInfo_1", Refused},  {u"PassthroughOut", Refused},   {u"Password", Refused},
-      {u"DisablePassword", Refused}, {u"EnablePassword", Refused},   {u"SetAdminPassword", Refused},
-      {u"SetUserPassword", Refused}, {u"CurrentActivity", Refused},  {u"SecurityInfo", Refused},
-      {u"EnableOemSupplies", Refused}, {u"HopperSelect", Refused},   {u"StationStatus", Refused},
-      {u"ReadMagStrip", Refused},    {u"ReadMagStripEx", Refused},   {u"SensorStatus", Refused},
-      {u"MoveToEx", Refused},
-  };
-  static_assert(std::size(cases) == 34);
-  for (const auto& c : cases) {
+  for (const auto& c : kValueNameCases) {
     std::string text;
     DWORD error = Read(c.name, text);
-    EXPECT_EQ(error == ERROR_SUCCESS, c.outcome == Text) << t65::ToUtf8(c.name) << " error " << error;
-    if (c.outcome == Text) {
+    EXPECT_EQ(error == ERROR_SUCCESS, c.outcome == NameOutcome::Text) << t65::ToUtf8(c.name) << " error " << error;
+    if (c.outcome == NameOutcome::Text) {
       EXPECT_FALSE(text.empty()) << t65::ToUtf8(c.name);
       // Kept by the service: gone again, so that the other process reaches the printer too.
       EXPECT_EQ(DeletePrinterDataW(printer_, W(c.name)), DWORD(ERROR_SUCCESS)) << t65::ToUtf8(c.name);
@@ -234,7 +215,7 @@ TEST_F(PrintedJobsTest, EveryValueNameAnswersInThisProcessAndAnother) {
 
   std::string program = T65_QUERY_PRINTER, out = dir_ + "/query.txt";
   std::vector<std::string> args{program, t65::ToUtf8(kPrinter)};
-  for (const auto& c : cases) args.push_back(t65::ToUtf8(c.name));
+  for (const auto& c : kValueNameCases) args.push_back(t65::ToUtf8(c.name));
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -256,20 +237,20 @@ TEST_F(PrintedJobsTest, EveryValueNameAnswersInThisProcessAndAnother) {
   std::ifstream lines(out);
   std::string line;
   size_t i = 0;
-  for (; std::getline(lines, line) && i < std::size(cases); ++i) {
-    const auto& c = cases[i];
+  for (; std::getline(lines, line) && i < std::size(kValueNameCases); ++i) {
+    const auto& c = kValueNameCases[i];
     std::istringstream fields(line);
     std::string name, error, text;
     std::getline(fields, name, '\t');
     std::getline(fields, error, '\t');
     std::getline(fields, text);
     EXPECT_EQ(name, t65::ToUtf8(c.name));
-    EXPECT_EQ(error == "0", c.outcome == Text) << name << " error " << error;
-    if (c.outcome == Text) {
+    EXPECT_EQ(error == "0", c.outcome == NameOutcome::Text) << name << " error " << error;
+    if (c.outcome == NameOutcome::Text) {
       EXPECT_FALSE(text.empty()) << name;
     }
   }
-  EXPECT_EQ(i, std::size(cases));
+  EXPECT_EQ(i, std::size(kValueNameCases));
   ExpectNoPrinterFaults();
 }
 
