@@ -113,7 +113,7 @@ bool Printer::WaitForCards(std::size_t n, std::chrono::milliseconds timeout) con
 
 bool Printer::WaitIdle(std::chrono::milliseconds timeout) const {
     std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, timeout, [&] { return queue_.empty(); });
+    return changed_.wait_for(lock, timeout, [&] { return queue_.empty() && !finishing_; });
 }
 
 bool Printer::WaitHeld(std::chrono::milliseconds timeout) const {
@@ -143,7 +143,9 @@ void Printer::Run() {
         if (job->printed < job->stream.cards.size()) return;  // stopping at an error
         Job done = std::move(*job);
         queue_.pop_front();
+        finishing_ = true;
         WritePictures(done, lock);
+        finishing_ = false;
         changed_.notify_all();
     }
 }

@@ -74,7 +74,7 @@ public:
 
     // Each waits until its condition holds; false on time-out.
     bool WaitForCards(std::size_t n, std::chrono::milliseconds timeout) const;
-    bool WaitIdle(std::chrono::milliseconds timeout) const;  // nothing waiting
+    bool WaitIdle(std::chrono::milliseconds timeout) const;  // nothing waiting, pictures written
     bool WaitHeld(std::chrono::milliseconds timeout) const;  // standing at an error with cards waiting
 
     // Ends printing: the cards that can go are printed without their delays,
@@ -109,6 +109,7 @@ private:
     std::deque<Job> queue_;         // the front job is the one being printed
     std::uint64_t generation_ = 0;  // raised by every cancel
     bool waitingAtError_ = false;
+    bool finishing_ = false;        // the pictures of a printed job are being written
     bool stopping_ = false;
     std::thread engine_;
 };
