@@ -164,14 +164,8 @@ BOOL WritePanel(PrinterDevice* dev, int side, int panel, ChunkedStream* stream) 
     LONG t = Dm(dev).dmYResolution * 134 / 100 + leading + dev->printablePx.top - dev->printablePx.bottom;
     half = t < 0 ? 2 * t : 0;
   }
-  char header[64];
-  int n = std::snprintf(header, sizeof header, "%c%c%cC%c,%ld,%ld,%ld;", ESC, NUL, STX, code,
-                        static_cast<long>(st::PanelHeat(Dm(dev), p, side, panel)),
-                        static_cast<long>((leading - p.CALIBRATE_Horizontal) * 2), static_cast<long>(half));
-  const BYTE end[] = {ESC, NUL, STX, 'c'};
-  const DWORD length = static_cast<DWORD>(n) + ChunkedStreamLength(stream) + sizeof end;
-  return WriteBlockHeader(dev, length) && WriteRaw(dev, header, n) && WriteStream(dev, stream) &&
-         WriteRaw(dev, end, sizeof end);
+  return WritePanelBlock(dev, code, st::PanelHeat(Dm(dev), p, side, panel), (leading - p.CALIBRATE_Horizontal) * 2,
+                         half, stream);
 }
 
 BOOL WritePrintPanels(PrinterDevice* dev, int side) {
@@ -216,6 +210,16 @@ BOOL WriteCopy(PrinterDevice* dev, const RibbonCodes& codes) {
 }
 
 }  // namespace
+
+BOOL WritePanelBlock(PrinterDevice* dev, char code, LONG heat, LONG offset, LONG half, ChunkedStream* stream) {
+  char header[64];
+  int n = std::snprintf(header, sizeof header, "%c%c%cC%c,%ld,%ld,%ld;", ESC, NUL, STX, code, static_cast<long>(heat),
+                        static_cast<long>(offset), static_cast<long>(half));
+  const BYTE end[] = {ESC, NUL, STX, 'c'};
+  const DWORD length = static_cast<DWORD>(n) + ChunkedStreamLength(stream) + sizeof end;
+  return WriteBlockHeader(dev, length) && WriteRaw(dev, header, n) && WriteStream(dev, stream) &&
+         WriteRaw(dev, end, sizeof end);
+}
 
 BOOL WriteCardIfComplete(PrinterDevice* dev) {
   if (IsTwoSidedJob(dev) && !(dev->PageCounter & 1)) return TRUE;

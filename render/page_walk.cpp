@@ -4,6 +4,7 @@
 
 #include "render/line_bookkeeping.h"
 #include "render/line_record.h"
+#include "render/print_areas.h"
 #include "render/separate.h"
 #include "render/work_buffers.h"
 #include "settings/fields.h"
@@ -33,6 +34,7 @@ DWORD* Row(SURFOBJ* pso, LONG y) {
 // Processes one printhead line of `count` pixels.
 BOOL ProcessLine(PrinterDevice* dev, DWORD* pixels, int count) {
   if (DisablePrint(dev)) return TRUE;
+  BlankPrintAreas(dev, pixels, count);
   if (!SeparateLine(dev, pixels, count, HeadOffset(dev), dev->line.lineCounter)) return FALSE;
   return KeepLineRecords(dev);
 }

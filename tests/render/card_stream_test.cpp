@@ -62,7 +62,7 @@ TEST_F(RenderTest, OneSidedCard) {
   ASSERT_TRUE(HasCards(s, 1));
   EXPECT_TRUE(s.preamble);
   const auto& card = s.cards[0];
-  EXPECT_EQ(card.commands, (Commands{"XZ", "W", "J", "C0", "C1", "j"}));
+  EXPECT_EQ(card.commands, (Commands{"XZ", "W", "J", "C0", "C1", "C4", "j"}));
   EXPECT_EQ(card.ribbonCode, 7);
   EXPECT_EQ(card.resinCode, 38);
   EXPECT_FALSE(card.smallCard);
@@ -97,7 +97,7 @@ TEST_F(RenderTest, TwoSidedCardIsWrittenAfterItsBack) {
   auto s = Decoded();
   ASSERT_TRUE(HasCards(s, 1));
   const auto& card = s.cards[0];
-  EXPECT_EQ(card.commands, (Commands{"XZ", "W", "J", "C0", "C1", "C2", "F", "C0", "C1", "C2", "j"}));
+  EXPECT_EQ(card.commands, (Commands{"XZ", "W", "J", "C0", "C1", "C2", "C4", "F", "C0", "C1", "C2", "C4", "j"}));
   const t65emu::Panel* front = FindPanel(card, 0, '2');
   const t65emu::Panel* back = FindPanel(card, 1, '2');
   ASSERT_NE(front, nullptr);
@@ -123,7 +123,7 @@ TEST_F(RenderTest, ThirdPageOfATwoSidedDocumentGetsABlankBack) {
 
   auto s = Decoded();
   ASSERT_TRUE(HasCards(s, 2));
-  EXPECT_EQ(s.cards[1].commands, (Commands{"XZ", "W", "J", "C0", "C1", "C2", "F", "j"}));
+  EXPECT_EQ(s.cards[1].commands, (Commands{"XZ", "W", "J", "C0", "C1", "C2", "C4", "F", "C4", "j"}));
   Close(d);
 }
 
@@ -187,7 +187,7 @@ TEST_F(RenderTest, ResetBetweenTheSidesCarriesTheCardOver) {
   auto s = Decoded();
   ASSERT_TRUE(HasCards(s, 1));
   const auto& card = s.cards[0];
-  EXPECT_EQ(card.commands, (Commands{"XZ", "W", "m", "J", "C0", "C1", "C2", "F", "C0", "C1", "C2", "j"}));
+  EXPECT_EQ(card.commands, (Commands{"XZ", "W", "m", "J", "C0", "C1", "C2", "C4", "F", "C0", "C1", "C2", "C4", "j"}));
   ASSERT_EQ(card.tracks.size(), 1u);
   EXPECT_EQ(card.tracks[0].data, (std::vector<BYTE>{'F', 'R', 'O', 'N'}));
   const t65emu::Panel* front = FindPanel(card, 0, '0');
@@ -210,7 +210,7 @@ TEST_F(RenderTest, ResetOutsideACardEndsTheDocument) {
   ASSERT_TRUE(DrvResetPDEV(first.pdev, next.pdev));
   auto s = Decoded();
   ASSERT_TRUE(HasCards(s, 1));
-  EXPECT_EQ(s.cards[0].commands, (Commands{"XZ", "W", "J", "C0", "C1", "C2", "F", "j"}));
+  EXPECT_EQ(s.cards[0].commands, (Commands{"XZ", "W", "J", "C0", "C1", "C2", "C4", "F", "C4", "j"}));
   EXPECT_FALSE(DrvEndDoc(first.so, 0)) << "the old document is over";
   Close(first);
   Close(next);

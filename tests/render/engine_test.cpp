@@ -66,7 +66,7 @@ TEST_F(EngineTest, TwoSidedCardWithAResetBetweenTheSides) {
   ASSERT_TRUE(HasCards(s, 1));
   const auto& card = s.cards[0];
   EXPECT_EQ(card.commands,
-            (std::vector<std::string>{"XZ", "W", "J", "C0", "C1", "F", "C0", "C1", "C2", "j"}));
+            (std::vector<std::string>{"XZ", "W", "J", "C0", "C1", "C4", "F", "C0", "C1", "C2", "C4", "j"}));
   const t65emu::Panel* yellow = FindPanel(card, 0, '0');
   ASSERT_NE(yellow, nullptr);
   ASSERT_EQ(yellow->lines.size(), 12u);

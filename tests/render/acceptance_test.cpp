@@ -1,0 +1,220 @@
+// The example layouts printed with `t65 render` as a user prints them, the
+// bytes read back through the emulator's decoder and compared with the
+// artwork: colour on the dye panels, black text where it was drawn, white
+// left empty, masked areas empty, the overlay over the card.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "settings/fields.h"
+#include "stream_decoder.h"
+#include "tests/settings/printer_fixture.h"
+#include "tools/t65/layout.h"
+
+namespace t65::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A landscape CR-80 page at 300 dpi, as the application draws it.
+constexpr int kPageWidth = 1011, kPageHeight = 634;
+// Landscape pages are read column by column, from the left column and the
+// bottom row: page (x, y) is printhead line x, dot 115 + 633 - y.
+constexpr int kHeadOffset = 115;
+int DotOfRow(int y) { return kHeadOffset + kPageHeight - 1 - y; }
+// Head dot of card column x (the imageable area starts at column 2).
+int DotOfColumn(int x) { return kHeadOffset + x - 2; }
+
+struct Window {
+  int x0, y0, x1, y1;  // page pixels, end exclusive
+};
+
+int LevelAt(const t65emu::Panel* p, int x, int y) {
+  if (!p || x >= static_cast<int>(p->lines.size())) return 0;  // trailing lines are blank
+  return p->lines[x][DotOfRow(y)];
+}
+
+// Mean dot level of a panel over a window of the page, as a dye density 0..255.
+double MeanDensity(const t65emu::Panel* p, Window w) {
+  double sum = 0;
+  for (int x = w.x0; x < w.x1; ++x)
+    for (int y = w.y0; y < w.y1; ++y) sum += LevelAt(p, x, y);
+  return sum * 17 / ((w.x1 - w.x0) * (w.y1 - w.y0));
+}
+
+// Dots of a window above `floor` (1 for resin: level 1 only warms the head).
+int DotsIn(const t65emu::Panel* p, Window w, int floor = 0) {
+  int n = 0;
+  for (int x = w.x0; x < w.x1; ++x)
+    for (int y = w.y0; y < w.y1; ++y) n += LevelAt(p, x, y) > floor;
+  return n;
+}
+
+const t65emu::Panel* PanelOf(const t65emu::Card& card, int side, char code) {
+  for (const auto& p : card.sides[side].panels)
+    if (p.code == code) return &p;
+  return nullptr;
+}
+
+class AcceptanceTest : public PrinterFixture {
+ protected:
+  void SetUp() override {
+    PrinterFixture::SetUp();
+    const char* build = std::getenv("T65_BUILD_DIR");
+    ASSERT_NE(build, nullptr) << "T65_BUILD_DIR is set by CTest";
+    tool_ = fs::path(build) / "bin" / "t65";
+    work_ = (fs::temp_directory_path() / "t65-accept-XXXXXX").string();
+    ASSERT_NE(mkdtemp(work_.data()), nullptr);
+    std::string error;
+    ASSERT_TRUE(tool::ReadPng((fs::path(T65_EXAMPLES_DIR) / "gradient.png").string(), gradient_, error)) << error;
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(work_, ec);
+    PrinterFixture::TearDown();
+  }
+
+  // `t65 render LAYOUT -o FILE`, and what it wrote decoded.
+  t65emu::DecodedStream Render(const fs::path& layout) {
+    const fs::path out = fs::path(work_) / "card.bin";
+    std::string command = "T65_HOME='" + work_ + "' '" + tool_.string() + "' render '" + layout.string() + "' -o '" +
+                          out.string() + "' >'" + work_ + "/log' 2>&1";
+    int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
+    std::ifstream in(out, std::ios::binary);
+    bytes_.assign(std::istreambuf_iterator<char>(in), {});
+    return t65emu::DecodeCardJobStream({reinterpret_cast<const std::uint8_t*>(bytes_.data()), bytes_.size()});
+  }
+
+  // The background's dye density of one channel (0 red, 1 green, 2 blue)
+  // over a window, as StretchDIBits spreads the picture over the page.
+  double ArtworkDensity(Window w, int channel) const {
+    double sum = 0;
+    for (int x = w.x0; x < w.x1; ++x)
+      for (int y = w.y0; y < w.y1; ++y) {
+        const int px = x * gradient_.width / kPageWidth, py = y * gradient_.height / kPageHeight;
+        sum += 255 - gradient_.pixels[(size_t(py) * gradient_.width + px) * 4 + (2 - channel)];
+      }
+    return sum / ((w.x1 - w.x0) * (w.y1 - w.y0));
+  }
+
+  // Yellow, magenta and cyan of a window follow the picture's blue, green and red.
+  void ExpectPicture(const t65emu::Card& card, Window w) const {
+    const char* names[] = {"yellow", "magenta", "cyan"};
+    for (int i = 0; i < 3; ++i)
+      EXPECT_NEAR(MeanDensity(PanelOf(card, 0, char('0' + i)), w), ArtworkDensity(w, 2 - i), 48) << names[i];
+  }
+
+  fs::path tool_;
+  std::string work_;
+  tool::Image gradient_;
+  std::string bytes_;
+};
+
+const fs::path kExamples = T65_EXAMPLES_DIR;
+
+TEST_F(AcceptanceTest, FrontBadge) {
+  auto s = Render(kExamples / "card-front.json");
+  ASSERT_TRUE(s.ok()) << s.errors[0].message;
+  ASSERT_EQ(s.cards.size(), 1u);
+  const t65emu::Card& card = s.cards[0];
+  const t65emu::Panel *yellow = PanelOf(card, 0, '0'), *magenta = PanelOf(card, 0, '1'), *cyan = PanelOf(card, 0, '2');
+  ASSERT_TRUE(yellow && magenta && cyan);
+  const t65emu::Panel* black = PanelOf(card, 0, '3');
+
+  ExpectPicture(card, {700, 300, 1000, 400});
+  // The dark blue bar (#1F3A93) is mostly cyan and magenta.
+  const Window bar{800, 10, 1000, 100};
+  EXPECT_NEAR(MeanDensity(yellow, bar), 255 - 0x93, 48);
+  EXPECT_NEAR(MeanDensity(magenta, bar), 255 - 0x3A, 48);
+  EXPECT_NEAR(MeanDensity(cyan, bar), 255 - 0x1F, 48);
+  // The near-white box takes almost no dye.
+  const Window box{60, 180, 280, 460};
+  for (const auto* p : {yellow, magenta, cyan}) EXPECT_LT(MeanDensity(p, box), 30);
+  // The black name is printed where it was drawn: resin on K, or all three dyes.
+  const Window name{340, 180, 700, 250};
+  int inked = 0;
+  for (int x = name.x0; x < name.x1; ++x)
+    for (int y = name.y0; y < name.y1; ++y)
+      inked += LevelAt(black, x, y) > 1 ||
+               (LevelAt(yellow, x, y) > 8 && LevelAt(magenta, x, y) > 8 && LevelAt(cyan, x, y) > 8);
+  EXPECT_GT(inked, 1000);
+  EXPECT_EQ(DotsIn(black, {700, 300, 1000, 400}, 1), 0) << "no resin in the picture";
+  // A full overlay over the imageable area.
+  const t65emu::Panel* overlay = PanelOf(card, 0, '4');
+  ASSERT_NE(overlay, nullptr);
+  ASSERT_EQ(overlay->lines.size(), size_t(kPageWidth));
+  EXPECT_EQ(overlay->lines[500][DotOfRow(0)], 8);
+  EXPECT_EQ(overlay->lines[500][DotOfRow(kPageHeight - 1)], 8);
+}
+
+TEST_F(AcceptanceTest, TwoSidedMemberCard) {
+  auto s = Render(kExamples / "card-two-sided.json");
+  ASSERT_TRUE(s.ok()) << s.errors[0].message;
+  ASSERT_EQ(s.cards.size(), 2u) << "two copies";
+  const t65emu::Card& card = s.cards[0];
+  for (int side = 0; side < 2; ++side)
+    for (size_t i = 0; i < card.sides[side].panels.size(); ++i)
+      EXPECT_EQ(s.cards[1].sides[side].panels.at(i).lines, card.sides[side].panels[i].lines) << side << " " << i;
+
+  ExpectPicture(card, {600, 200, 1000, 450});
+  // Beside "MEMBER" the white label takes no dye.
+  for (char code : {'0', '1', '2'}) EXPECT_EQ(DotsIn(PanelOf(card, 0, code), {295, 35, 325, 85}), 0) << code;
+
+  // Back: a black bar across the card, white elsewhere, and the overlay.
+  const Window bar{20, 70, 990, 150};
+  const t65emu::Panel* backK = PanelOf(card, 1, '3');
+  bool resinBar = MeanDensity(backK, bar) > 200;
+  for (char code : {'0', '1', '2'}) {
+    const t65emu::Panel* p = PanelOf(card, 1, code);
+    if (!resinBar) {
+      EXPECT_GT(MeanDensity(p, bar), 200) << code;
+    }
+    EXPECT_EQ(DotsIn(p, {0, 320, kPageWidth, 620}), 0) << code;
+  }
+  EXPECT_EQ(DotsIn(backK, {0, 320, kPageWidth, 620}, 1), 0);
+  EXPECT_NE(PanelOf(card, 1, '4'), nullptr);
+}
+
+// The stripe omitted for print and overlay: nothing lands on it, the rest of
+// the card is printed and overlaid.
+TEST_F(AcceptanceTest, OmittedStripeStaysEmpty) {
+  settings::SettingsRecord r = Defaults();
+  r.priv.DEVICE_JobFlags = (r.priv.DEVICE_JobFlags & ~0x3FC000u) | settings::kOverlayOmitMagStripe |
+                           settings::kAreaForPrintAndOverlay;
+  r.priv.OVERLAY_Front_Areas[0] = {412, 0, 607, 1100};
+  const fs::path record = fs::path(work_) / "stripe.dm";
+  std::ofstream(record, std::ios::binary).write(reinterpret_cast<const char*>(&r), sizeof r);
+  const fs::path layout = fs::path(work_) / "stripe.json";
+  std::ofstream(layout) << R"({"settings": {"record": ")" << record.string()
+                        << R"(", "orientation": "landscape"}, "front": {"background": ")"
+                        << (kExamples / "gradient.png").string() << R"("}})";
+  auto s = Render(layout);
+  ASSERT_TRUE(s.ok()) << s.errors[0].message;
+  ASSERT_EQ(s.cards.size(), 1u);
+  const t65emu::Card& card = s.cards[0];
+  const t65emu::Panel* overlay = PanelOf(card, 0, '4');
+  ASSERT_NE(overlay, nullptr);
+  for (char code : {'0', '1', '2', '3'}) {
+    const t65emu::Panel* p = PanelOf(card, 0, code);
+    for (size_t line = 0; p && line < p->lines.size(); line += 97)
+      for (int x = 412; x < 607; ++x)
+        ASSERT_LE(p->lines[line][DotOfColumn(x)], code == '3' ? 1 : 0) << code << " " << line << " " << x;
+  }
+  ExpectPicture(card, {100, 300, 900, 400});  // page rows 29..223 lie on the stripe
+  for (size_t line : {size_t{0}, size_t{500}, overlay->lines.size() - 1}) {
+    EXPECT_EQ(overlay->lines[line][DotOfColumn(411)], 8);
+    EXPECT_EQ(overlay->lines[line][DotOfColumn(412)], 0);
+    EXPECT_EQ(overlay->lines[line][DotOfColumn(606)], 0);
+    EXPECT_EQ(overlay->lines[line][DotOfColumn(607)], 8);
+  }
+}
+
+}  // namespace
+}  // namespace t65::test
