@@ -5,6 +5,7 @@
 
 #include "render/job_output.h"
 #include "render/line_record.h"
+#include "render/magnetic_encoding.h"
 #include "render/overlay.h"
 #include "render/work_buffers.h"
 #include "settings/fields.h"
@@ -225,6 +226,8 @@ BOOL WriteCardIfComplete(PrinterDevice* dev) {
   if (IsTwoSidedJob(dev) && !(dev->PageCounter & 1)) return TRUE;
   RibbonCodes codes;
   if (!RibbonCommandCodes(dev, &codes)) return FALSE;
+  // Encoded before the first byte: a track that cannot be encoded writes no card.
+  if (HasMagEncoder(dev) && !EncodeMagneticBlock(dev)) return FALSE;
   if (dev->PageCounter == 0) {
     const BYTE preamble[kPreambleSize] = {};
     if (!WriteBlock(dev, preamble, sizeof preamble)) return FALSE;

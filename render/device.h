@@ -53,6 +53,14 @@ struct LineState {
   DWORD blankRun[kMaxPanels];
 };
 
+// The '~' text escape in progress, kept across DrvTextOut calls.
+struct TextEscape {
+  LONG active;
+  LONG lineTop;     // background rectangle of the string that opened it
+  LONG lineBottom;
+  WCHAR command;    // 0 while the command letter is awaited
+};
+
 struct PrinterDevice {
   PrinterDevice* head;
   BYTE signature[4];
@@ -75,6 +83,7 @@ struct PrinterDevice {
   RECTL cardArea;
   LONG PageCounter;
   LineState line;
+  TextEscape escape;
   PrinterDevice* tail;
 };
 

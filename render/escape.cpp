@@ -1,8 +1,8 @@
 // The escapes an application may send: support queries and raw data.
 #include <algorithm>
-#include <cstring>
 
 #include "render/callbacks.h"
+#include "render/magnetic_track.h"
 #include "render/work_buffers.h"
 
 namespace t65::render {
@@ -10,7 +10,6 @@ namespace t65::render {
 namespace {
 
 constexpr ULONG kFailed = static_cast<ULONG>(-1);
-constexpr DWORD kTrackTextMax = 127;
 
 WORD ReadWord(const BYTE* p) { return static_cast<WORD>(p[0] | (p[1] << 8)); }
 
@@ -20,18 +19,8 @@ bool IsHopperChoice(const BYTE* data, WORD n) {
 }
 
 ULONG ReplaceTrack(PrinterDevice* dev, const BYTE* data, WORD n) {
-  WorkBuffer& tracks = Buffer(dev, MagTrackText);
-  if (!tracks.items || tracks.count < 3 || tracks.itemSize < kTrackTextMax + 1) {
-    SetLastError(ERROR_INVALID_DATA);
-    return kFailed;
-  }
-  const DWORD available = std::min<DWORD>(n - 2, kTrackTextMax);
-  const BYTE* text = data + 2;
-  const DWORD length = static_cast<DWORD>(std::find(text, text + available, 0) - text);
-  char* track = Item<char>(tracks, data[1] - '1');
-  std::memcpy(track, text, length);
-  track[length] = 0;
-  return available + 4;
+  if (!ReplaceTrackText(dev, data[1] - '1', data + 2, n - 2u)) return kFailed;
+  return std::min<DWORD>(n - 2u, kPassThroughTrackMax) + 4;
 }
 
 ULONG PassThroughEscape(PrinterDevice* dev, ULONG cjIn, const BYTE* in) {

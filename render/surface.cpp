@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "render/callbacks.h"
+#include "render/text_capture.h"
 #include "render/work_buffers.h"
 
 namespace t65::render {
@@ -46,6 +47,7 @@ HSURF CreateDrawingSurface(PrinterDevice* dev) {
   }
   const LONG length = dev->physicalSizePx.cy;
   dev->cardArea = landscape ? RECTL{length - pr.bottom, pr.left, length - pr.top, pr.right} : pr;
+  CreateTextMask(dev);
   return dev->surface;
 }
 

@@ -233,6 +233,8 @@ void ResetCardTextsForPage(PrinterDevice* dev) {
   if (ChunkedStream* s = PassThrough(dev)) ChunkedStreamReset(s);
 }
 
+void ResetCommandText(PrinterDevice* dev) { ZeroItems(dev->buffers[CommandText]); }
+
 LPCWSTR CommandTextOf(PrinterDevice* dev) {
   WorkBuffer& wb = dev->buffers[CommandText];
   return wb.items && wb.count ? reinterpret_cast<LPCWSTR>(wb.items) : u"";

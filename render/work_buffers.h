@@ -42,5 +42,6 @@ ChunkedStream* PassThrough(PrinterDevice* dev);
 BOOL AppendCommandText(PrinterDevice* dev, LPCWSTR text, int count);
 // The command text (empty string when there is none).
 LPCWSTR CommandTextOf(PrinterDevice* dev);
+void ResetCommandText(PrinterDevice* dev);
 
 }  // namespace t65::render
