@@ -34,11 +34,11 @@ std::string LastLine(const std::string& path) {
 bool EmulatorOfPort(const std::string& stateDir, const std::string& port, EmulatorPlace& place) {
   const std::string prefix = "T65EMU:";
   if (port.compare(0, prefix.size(), prefix) != 0) return false;
-  std::string name = port.substr(prefix.size());
-  if (name.empty()) name = "t65emu.sock";
+  const std::string name = port.substr(prefix.size());
   if (name.find('/') != std::string::npos || name == "." || name == "..") return false;
-  place.socket = stateDir + "/ports/" + name;
-  place.pictures = stateDir + "/emulator";
+  // Each emulator has a folder of its own for its pictures, log and process id.
+  place.socket = stateDir + "/ports/" + (name.empty() ? "t65emu.sock" : name);
+  place.pictures = stateDir + "/emulator" + (name.empty() ? "" : "-" + name);
   return true;
 }
 

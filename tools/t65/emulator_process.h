@@ -7,7 +7,7 @@ namespace t65::tool {
 
 struct EmulatorPlace {
   std::string socket;    // <state>/ports/t65emu.sock, or <state>/ports/NAME for T65EMU:NAME
-  std::string pictures;  // <state>/emulator: pictures, log and process id
+  std::string pictures;  // <state>/emulator (<state>/emulator-NAME): pictures, log and process id
   std::string Log() const { return pictures + "/t65-printer.log"; }
   std::string PidFile() const { return pictures + "/t65-printer.pid"; }
 };

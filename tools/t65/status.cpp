@@ -13,7 +13,8 @@ namespace t65::tool {
 namespace {
 
 constexpr char kUsage[] =
-    "usage: t65 status [--printer P]   the printer's state, error, card count and ribbon left\n";
+    "usage: t65 status [--printer P]   the printer's state, error, card count and ribbon left\n"
+    "Exit status 1 when the printer reports an error or does not answer.\n";
 
 // "key=value" from a supply text ("PartNumber=...;PercentRemaining=80;").
 std::string Item(const std::string& text, const std::string& key) {
