@@ -183,7 +183,8 @@ Waited WaitForJob(const PrinterEntry& printer, DWORD job, Clock::duration timeou
   }
 }
 
-// "EXAMPLE^MEMBER;1234567890;;" as the emulator read the stripe back.
+// The tracks of the last card as the printer read them back:
+// "Track1=EXAMPLE^MEMBER;Track2=1234567890;Track3=;".
 void ReportTracks(const PrinterEntry& printer, const Layout& layout) {
   std::map<int, std::string> sent;
   for (const auto* side : {&layout.front, &layout.back})
@@ -237,6 +238,9 @@ void ReportPictures(const std::vector<CardPictures>& cards, const std::string& f
 }
 
 int Print(const Args& args, const Layout& layout) {
+  long seconds = 120;
+  if (args.Has("--timeout") && !WholeNumber(args.Get("--timeout"), 1, 86400, seconds))
+    return Fail("--timeout takes a number of seconds from 1 to 86400", kExitUsage);
   Progress progress;
   const std::string state = StateDirectory();
   progress.Line(SocketAnswers(state + "/spoold.sock") ? "spooler service: running"
@@ -284,9 +288,6 @@ int Print(const Args& args, const Layout& layout) {
     for (; cardsSeen < now; ++cardsSeen)
       progress.Line("card " + std::to_string(cardsSeen + 1) + " of " + std::to_string(copies) + " printed");
   };
-  long seconds = 120;
-  if (args.Has("--timeout") && !WholeNumber(args.Get("--timeout"), 1, 86400, seconds))
-    return Fail("--timeout takes a number of seconds from 1 to 86400", kExitUsage);
   Waited w = WaitForJob(printer, job, std::chrono::seconds(seconds), progress, watchCards);
   const std::string jobName = "job " + std::to_string(job);
   switch (w.how) {
