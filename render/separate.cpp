@@ -1,8 +1,13 @@
 #include "render/separate.h"
 
+#include "render/colour_table.h"
+#include "render/halftone.h"
 #include "render/line_record.h"
+#include "render/resin_extract.h"
+#include "render/resin_halftone.h"
 #include "render/tables.h"
 #include "render/work_buffers.h"
+#include "settings/fields.h"
 #include "settings/panels.h"
 
 namespace t65::render {
@@ -11,56 +16,124 @@ namespace st = t65::settings;
 
 namespace {
 
-// Plain levels: the density's top four bits for dye, full transfer for
-// resin. The halftoner with its heat history takes this place.
-BYTE DyeLevel(BYTE density) { return density >> 4; }
-BYTE ResinLevel(bool on) { return on ? 15 : 0; }
+constexpr int kKPanel = 3;
 
-BYTE Channel(DWORD pixel, int byte) { return static_cast<BYTE>(pixel >> (8 * byte)); }
+enum class Method { Colour, DyeOnly, Resin, DyeBlack };
+
+// What the ribbon does with the side being rendered; FALSE for a ribbon the
+// renderer cannot print.
+bool ChooseMethod(const PrinterDevice* dev, Method* method) {
+  const LONG ribbon = Priv(dev).DEVICE_Ribbon;
+  const bool split = st::Get(Priv(dev), st::DEVICE_SplitRibbon);
+  switch (ribbon) {
+    case 0:
+    case 1:
+      // A split ribbon puts the dyes on the front and the resin on the back;
+      // the pages of a one-sided job are all fronts.
+      *method = !split ? Method::Colour : IsBackPage(dev) ? Method::Resin : Method::DyeOnly;
+      return true;
+    case 2:
+      *method = split && IsBackPage(dev) ? Method::Resin : Method::Colour;
+      return true;
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+      *method = Method::Resin;
+      return true;
+    case 8:
+      *method = Method::DyeBlack;
+      return true;
+    default:
+      return false;
+  }
+}
+
+LONG PanelsNeeded(Method method) {
+  switch (method) {
+    case Method::Colour:
+      return 4;
+    case Method::DyeOnly:
+      return 3;
+    default:
+      return 1;
+  }
+}
+
+bool HasDye(Method method) { return method != Method::Resin; }
+
+template <typename T>
+T* Items(PrinterDevice* dev, WorkBufferId id, DWORD minCount, DWORD minSize) {
+  WorkBuffer& wb = Buffer(dev, id);
+  return wb.items && wb.count >= minCount && wb.itemSize >= minSize ? reinterpret_cast<T*>(wb.items) : nullptr;
+}
+
+BOOL Invalid() {
+  SetLastError(ERROR_INVALID_DATA);
+  return FALSE;
+}
 
 }  // namespace
 
-BOOL SeparateLine(PrinterDevice* dev, const DWORD* pixels, int count, int headOffset, LONG) {
-  const LONG ribbon = Priv(dev).DEVICE_Ribbon;
+BOOL SeparateLine(PrinterDevice* dev, const DWORD* pixels, int count, int headOffset, LONG line) {
   const int side = IsBackPage(dev) ? st::kSideBack : st::kSideFront;
   const LONG panels = st::PanelCount(Dm(dev), Priv(dev), st::kKindPrint, side, 0);
-  if (ribbon < 0 || ribbon > 8 || panels < 0 || panels > kMaxPanels) {
-    SetLastError(ERROR_INVALID_DATA);
-    return FALSE;
+  Method method;
+  if (!ChooseMethod(dev, &method)) {
+    dev->line.currentLength[kKPanel] = 0;
+    return Invalid();
   }
+  if (panels < PanelsNeeded(method) || panels > kMaxPanels || count <= 0 || count > kLineImageMax) return Invalid();
   LineState& state = dev->line;
   for (LONG i = 0; i < panels; ++i) {
-    if (!state.current[i]) {
-      SetLastError(ERROR_INVALID_DATA);
-      return FALSE;
-    }
+    if (!state.current[i]) return Invalid();
     StartLineRecord(state.current[i]);
     state.currentLength[i] = kLineRecordSize;
   }
-  WorkBuffer& grey = Buffer(dev, GreyTables);
-  const auto* greyTables = reinterpret_cast<const WORD*>(grey.items);
-  if (panels == 1 && (!greyTables || grey.itemSize < kGreyTablesSize)) {
-    SetLastError(ERROR_INVALID_DATA);
-    return FALSE;
-  }
-  for (int j = 0; j < count; ++j) {
-    const DWORD px = pixels[j];
-    const BYTE r = Channel(px, 0), g = Channel(px, 1), b = Channel(px, 2);
-    const bool resinMark = Channel(px, 3) != 0;
-    const int dot = headOffset + j;
-    if (panels > 1) {
-      SetDot(state.current[0], dot, DyeLevel(255 - b));  // yellow
-      SetDot(state.current[1], dot, DyeLevel(255 - g));  // magenta
-      SetDot(state.current[2], dot, DyeLevel(255 - r));  // cyan
-      if (panels > 3) SetDot(state.current[3], dot, ResinLevel(resinMark));
-      continue;
+
+  // History rows: one per panel, the smoothing row last.
+  WorkBuffer& history = Buffer(dev, PanelHistory);
+  const DWORD rows = static_cast<DWORD>(PanelsNeeded(method)) + (HasDye(method) ? 1 : 0);
+  if (!Items<BYTE>(dev, PanelHistory, rows, kHistoryRowSize)) return Invalid();
+  HalftoneLine ht{pixels, count, headOffset, line, state.current, history.items,
+                  HasDye(method) ? Item<BYTE>(history, history.count - 1) : nullptr};
+  const BYTE* dither = Items<BYTE>(dev, DitherTables, 1, kDitherTablesSize);
+  const WORD* grey = Items<WORD>(dev, GreyTables, 1, kGreyTablesSize);
+  if (!dither) return Invalid();
+
+  const auto& p = Priv(dev);
+  if (method == Method::Colour || method == Method::DyeOnly) {
+    // Colours are matched in a copy: the surface keeps what was drawn.
+    DWORD* work = Items<DWORD>(dev, LineBuffer, 1, kLineImageMax * sizeof(DWORD));
+    if (!work) return Invalid();
+    MatchColours(dev, pixels, work, count);
+    ht.pixels = work;
+    if (method == Method::DyeOnly) {
+      DyeOnlyHalftone(ht, dither);
+      return TRUE;
     }
-    const BYTE density = GreyDensity(greyTables, r, g, b);
-    if (ribbon == 8)
-      SetDot(state.current[0], dot, DyeLevel(density));  // dye black
-    else
-      SetDot(state.current[0], dot, ResinLevel(resinMark || density >= 128));
+    ExtractAllBlack(dev, work, count, line);
+    const NearBlackRule rule{st::Get(p, st::DEVICE_ResinBlackPixels), st::Get(p, st::DEVICE_RemoveDyeUnderBlack)};
+    // A K line without resin carries no pre-heat: a K panel that prints
+    // nothing stays blank and is not sent.
+    if (!ColourHalftone(ht, dither, rule)) StartLineRecord(state.current[kKPanel]);
+    return TRUE;
   }
+  if (!grey) return Invalid();
+  if (method == Method::DyeBlack) {
+    DyeBlackHalftone(ht, dither, grey);
+    return TRUE;
+  }
+  ResinChoice choice;
+  const bool photos = p.DEVICE_Dither == 1;
+  SHORT* photoRows = photos ? Items<SHORT>(dev, PhotoDitherState, 2, kPhotoRowSize) : nullptr;
+  if (!ChooseResinHalftone(p.DEVICE_Ribbon, photos, &choice) || (photos && !photoRows)) return Invalid();
+  const BYTE* threshold = st::PanelCount(Dm(dev), p, st::kKindDye, st::kSideBoth, 0) > 0 ? dither + kMultilevelSize
+                                                                                          : dither;
+  // The resin side of a colour ribbon follows the same rule as its K panel.
+  const bool colourRibbon = st::ColourSide(Dm(dev), p, st::kSideBoth);
+  if (!ResinHalftone(ht, choice, threshold, grey, photoRows) && colourRibbon) StartLineRecord(state.current[0]);
   return TRUE;
 }
 

@@ -5,7 +5,9 @@
 namespace t65::render {
 
 // Starts the current line record of every print panel of the side being
-// rendered and stores the line's dot levels from dot `headOffset` on.
+// rendered, matches the colours of a colour side, and stores the line's
+// halftoned dot levels from dot `headOffset` on. The drawn pixels are left
+// as they are: a page sent again is separated afresh.
 BOOL SeparateLine(PrinterDevice* dev, const DWORD* pixels, int count, int headOffset, LONG line);
 
 }  // namespace t65::render

@@ -1,5 +1,8 @@
-// Read-only tables built once per device surface.
+// Read-only tables built once per device surface, and the fixed tables of
+// the halftoners.
 #pragma once
+#include <array>
+
 #include "win/types.h"
 
 namespace t65::render {
@@ -11,5 +14,29 @@ void BuildGreyTables(WORD* tables);
 inline BYTE GreyDensity(const WORD* tables, BYTE r, BYTE g, BYTE b) {
   return static_cast<BYTE>(255 - ((tables[r] + tables[256 + g] + tables[512 + b]) >> 8));
 }
+
+// Dither tables: with dye panels the multilevel table (16 cells of 256
+// levels) comes first and the 16 x 16 threshold matrix follows it; without
+// them the matrix stands at the start.
+constexpr DWORD kDitherTablesSize = 4352;
+constexpr DWORD kMultilevelSize = 16 * 256;
+constexpr DWORD kThresholdSize = 16 * 16;
+static_assert(kMultilevelSize + kThresholdSize == kDitherTablesSize);
+void BuildDitherTables(BYTE* tables, bool dye, bool resin);
+
+// Cell of the multilevel table for dot (x, y).
+inline int MultilevelCell(int x, LONG y) { return ((x & 3) << 2) | static_cast<int>(y & 3); }
+
+// Heat-history weights of the left neighbour, the dot itself and the right
+// neighbour, indexed by a resin cell (0..31).
+extern const BYTE kWeightLeft[32];
+extern const BYTE kWeightSelf[32];
+extern const BYTE kWeightRight[32];
+
+// Levels of a printed resin dot by its history index.
+enum ResinTable { KT1, KT2, KT3, KT4, KT5, KT6, KT7, KT8, kResinTableCount };
+constexpr int kResinTableLength = 64;
+// Every table padded to 64 entries with 0.
+extern const std::array<std::array<BYTE, kResinTableLength>, kResinTableCount> kResinLevels;
 
 }  // namespace t65::render

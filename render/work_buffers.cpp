@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "render/colour_table.h"
 #include "render/job_output.h"
 #include "render/line_record.h"
 #include "render/memory.h"
@@ -39,6 +40,14 @@ BOOL InitGreyTables(PrinterDevice*, BYTE* item, DWORD) {
   BuildGreyTables(reinterpret_cast<WORD*>(item));
   return TRUE;
 }
+BOOL InitDitherTables(PrinterDevice* dev, BYTE* item, DWORD) {
+  const LONG dye = Panels(dev, st::kKindDye, st::kSideBoth), resin = Panels(dev, st::kKindResin, st::kSideBoth);
+  BuildDitherTables(item, dye > 0, resin > 0);
+  return TRUE;
+}
+BOOL InitSeparationTable(PrinterDevice* dev, BYTE* item, DWORD) {
+  return BuildSeparationTable(dev, reinterpret_cast<SeparationTableData*>(item));
+}
 
 struct Kind {
   LONG (*size)(const PrinterDevice*);
@@ -61,8 +70,8 @@ const Kind kKinds[kWorkBufferCount] = {
     {[](const PrinterDevice*) { return kStreamItem; },
      [](const PrinterDevice* d) { return Panels(d, st::kKindAll, st::kSideBoth); }, InitStream, FreeStream},
     // DitherTables
-    {[](const PrinterDevice*) -> LONG { return 4352; }, [](const PrinterDevice*) -> LONG { return 1; }, nullptr,
-     nullptr},
+    {[](const PrinterDevice*) -> LONG { return kDitherTablesSize; }, [](const PrinterDevice*) -> LONG { return 1; },
+     InitDitherTables, nullptr},
     // PhotoDitherState
     {[](const PrinterDevice*) -> LONG { return 1352; },
      [](const PrinterDevice* d) -> LONG {
@@ -72,8 +81,8 @@ const Kind kKinds[kWorkBufferCount] = {
      },
      nullptr, nullptr},
     // SeparationTable
-    {[](const PrinterDevice*) -> LONG { return 6144; }, [](const PrinterDevice*) -> LONG { return 1; }, nullptr,
-     nullptr},
+    {[](const PrinterDevice*) -> LONG { return sizeof(SeparationTableData); },
+     [](const PrinterDevice*) -> LONG { return 1; }, InitSeparationTable, nullptr},
     // PanelHistory: one row per print panel, plus the smoothing scratch row
     // when the ribbon has dye panels.
     {[](const PrinterDevice*) -> LONG { return 686; },

@@ -71,14 +71,14 @@ TEST_F(RenderTest, OneSidedCard) {
   // 300 white lines written as repeats, then the three red lines.
   ASSERT_EQ(yellow->lines.size(), 303u);
   EXPECT_EQ(Span(*yellow, 299), std::make_pair(-1, -1));
-  for (size_t line : {300, 302}) {
+  for (size_t line : {300, 302})
     EXPECT_EQ(Span(*yellow, line), std::make_pair(kCr80HeadOffset + 10, kCr80HeadOffset + 19));
-    EXPECT_EQ(Level(*yellow, line, kCr80HeadOffset + 10), 15);
-  }
+  EXPECT_EQ(Level(*yellow, 300, kCr80HeadOffset + 10), 15);
   EXPECT_EQ(yellow->offset, 0);
   EXPECT_EQ(yellow->halfPanel, 0);
-  // Lines 0..255, 256..299 and 300..302: three records.
-  EXPECT_EQ(RecordBytes(Written(), *yellow), 3u * 476);
+  // Lines 0..255 and 256..299 as two records; the red lines differ by the
+  // head's heat history, one record each.
+  EXPECT_EQ(RecordBytes(Written(), *yellow), 5u * 476);
   Close(d);
 }
 
@@ -307,8 +307,11 @@ TEST_F(RenderTest, ResinOnlyRibbon) {
   ASSERT_NE(k, nullptr);
   // The 40 blank lines above the text are skipped by the header's offset.
   EXPECT_EQ(k->offset, 80);
-  ASSERT_EQ(k->lines.size(), 2u);
-  EXPECT_EQ(Span(*k, 0), std::make_pair(kCr80HeadOffset, kCr80HeadOffset + 7));
+  // The text's two lines, then those whose pre-heat still changes while
+  // the head cools; white dots carry pre-heat (1) only.
+  ASSERT_GE(k->lines.size(), 2u);
+  for (int x = 0; x < 8; ++x) EXPECT_GE(Level(*k, 1, kCr80HeadOffset + x), 8) << x;
+  EXPECT_LE(Level(*k, 1, kCr80HeadOffset + 8), 1);
   Close(d);
 }
 
