@@ -10,7 +10,10 @@ namespace {
 
 CWinApp* g_app = nullptr;
 
-std::string ProfilePath(const CWinApp* app) { return t65::ToLinuxPath(app->m_pszProfileName); }
+// Empty before the program has started (no profile yet).
+std::string ProfilePath(const CWinApp* app) {
+  return app->m_pszProfileName ? t65::ToLinuxPath(app->m_pszProfileName) : std::string();
+}
 
 // The command line after the program name and the blanks that follow it.
 std::u16string ArgumentsOf(std::u16string_view line) {
@@ -60,7 +63,8 @@ void CWinApp::ParseCommandLine(CCommandLineInfo& rCmdInfo) {
 UINT CWinApp::GetProfileIntW(LPCWSTR lpszSection, LPCWSTR lpszEntry, int nDefault) {
   if (!lpszSection || !lpszEntry) return static_cast<UINT>(nDefault);
   try {
-    auto v = t65::mfc::ReadProfileValue(ProfilePath(this), lpszSection, lpszEntry);
+    std::string path = ProfilePath(this);
+    auto v = path.empty() ? std::nullopt : t65::mfc::ReadProfileValue(path, lpszSection, lpszEntry);
     if (!v) return static_cast<UINT>(nDefault);
     // A value that is not a number reads as 0.
     return static_cast<UINT>(::wcstol(v->c_str(), nullptr, 10));
@@ -78,7 +82,9 @@ BOOL CWinApp::WriteProfileIntW(LPCWSTR lpszSection, LPCWSTR lpszEntry, int nValu
 CString CWinApp::GetProfileStringW(LPCWSTR lpszSection, LPCWSTR lpszEntry, LPCWSTR lpszDefault) {
   if (lpszSection && lpszEntry) {
     try {
-      if (auto v = t65::mfc::ReadProfileValue(ProfilePath(this), lpszSection, lpszEntry)) return CString(*v);
+      std::string path = ProfilePath(this);
+      if (auto v = path.empty() ? std::nullopt : t65::mfc::ReadProfileValue(path, lpszSection, lpszEntry))
+        return CString(*v);
     } catch (...) {
     }
   }
@@ -86,7 +92,7 @@ CString CWinApp::GetProfileStringW(LPCWSTR lpszSection, LPCWSTR lpszEntry, LPCWS
 }
 
 BOOL CWinApp::WriteProfileStringW(LPCWSTR lpszSection, LPCWSTR lpszEntry, LPCWSTR lpszValue) {
-  if (!lpszSection) {
+  if (!lpszSection || !m_pszProfileName) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }

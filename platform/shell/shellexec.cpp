@@ -57,7 +57,11 @@ INT_PTR Execute(const char16_t* function, LPCWSTR verb, LPCWSTR file, LPCWSTR pa
   }
   std::string target = DesktopTarget(file, Text(parameters));
   std::error_code ec;
-  if (target.empty() || (target[0] == '/' && !std::filesystem::exists(target, ec))) return SE_ERR_FNF;
+  // Only a whole path or an address goes to the opener: never something it
+  // could take for an option.
+  bool address = target.find("://") != std::string::npos || target.rfind("mailto:", 0) == 0;
+  if (target.empty() || target[0] == '-' || (!address && (target[0] != '/' || !std::filesystem::exists(target, ec))))
+    return SE_ERR_FNF;
   HANDLE opener = t65::SpawnProgram("xdg-open", {"xdg-open", target}, {}, true);
   if (!opener) return SE_ERR_NOASSOC;
   CloseHandle(opener);

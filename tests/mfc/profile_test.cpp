@@ -2,35 +2,23 @@
 // that would break the file refused.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 
-#include "t65/platform.h"
-#include "win/afxwin.h"
+#include "test_home.h"
 
 namespace {
 
 class Profile : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char dir[] = "/tmp/t65-profile-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    dir_ = dir;
-    name_ = t65::ToWindowsPath(dir_ + "/prog.ini");
-    app_.m_pszProfileName = name_.c_str();
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
   std::string File() {
-    std::ifstream in(dir_ + "/prog.ini");
+    std::ifstream in(home_.dir + "/prog.ini");
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
   }
-  std::string dir_;
-  std::u16string name_;
-  CWinApp app_;
+  test::TestHome home_;
+  test::ProfileReader app_{home_.dir + "/prog.ini"};
 };
 
 TEST_F(Profile, SectionsPerPrinterKeepTheirOwnValues) {
@@ -84,7 +72,7 @@ TEST_F(Profile, TextsThatWouldBreakTheFileAreRefused) {
   EXPECT_EQ(File(), "[A]\nx=1\n");
   // The replacement leaves nothing beside the profile but its lock file.
   int files = 0;
-  for (auto& e : std::filesystem::directory_iterator(dir_)) files += e.path().filename() != "prog.ini.lock";
+  for (auto& e : std::filesystem::directory_iterator(home_.dir)) files += e.path().filename() != "prog.ini.lock";
   EXPECT_EQ(files, 1);
 }
 

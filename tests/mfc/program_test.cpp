@@ -4,13 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
 #include <thread>
 
 #include "t65/automation.h"
-#include "t65/platform.h"
-#include "win/afxwin.h"
+#include "test_home.h"
 
 namespace {
 
@@ -18,18 +15,6 @@ namespace ui = t65::automation;
 
 class Program : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char dir[] = "/tmp/t65-program-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    home_ = dir;
-    setenv("T65_HOME", dir, 1);
-    profileName_ = t65::ToWindowsPath(home_ + "/mfc_test_app.ini");
-    profile_.m_pszProfileName = profileName_.c_str();
-  }
-  void TearDown() override {
-    unsetenv("T65_HOME");
-    std::filesystem::remove_all(home_);
-  }
   // Starts the program as the driver starts its companions.
   HANDLE Start(std::u16string commandLine, DWORD* pid = nullptr) {
     std::u16string path = t65::ToWindowsPath(MFC_TEST_APP) + u".exe";
@@ -47,9 +32,8 @@ class Program : public ::testing::Test {
     CloseHandle(process);
     return done;
   }
-  std::string home_;
-  std::u16string profileName_;
-  CWinApp profile_;  // reads the program's profile
+  test::TestHome home_;
+  test::ProfileReader profile_{home_.dir + "/mfc_test_app.ini"};
 };
 
 TEST_F(Program, ParsesItsCommandLineShowsItsDialogAndKeepsTheChoices) {

@@ -3,29 +3,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 
-#include "t65/platform.h"
-#include "win/afxwin.h"
+#include "test_home.h"
 
 namespace {
 
 class CreateProcess : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char dir[] = "/tmp/t65-process-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    home_ = dir;
-    setenv("T65_HOME", dir, 1);
-    profileName_ = t65::ToWindowsPath(home_ + "/mfc_test_app.ini");
-    profile_.m_pszProfileName = profileName_.c_str();
-  }
-  void TearDown() override {
-    unsetenv("T65_HOME");
-    std::filesystem::remove_all(home_);
-  }
   // The test program's path as the driver writes it: another case, ".exe".
   static std::u16string ProgramPath() {
     std::u16string path = t65::ToWindowsPath(MFC_TEST_APP);
@@ -46,9 +31,8 @@ class CreateProcess : public ::testing::Test {
     EXPECT_FALSE(CloseHandle(pi.hThread));
     return TRUE;
   }
-  std::string home_;
-  std::u16string profileName_;
-  CWinApp profile_;
+  test::TestHome home_;
+  test::ProfileReader profile_{home_.dir + "/mfc_test_app.ini"};
 };
 
 TEST_F(CreateProcess, PrinterNameArrivesAsOneArgument) {
@@ -72,16 +56,16 @@ TEST_F(CreateProcess, PrinterNameArrivesAsOneArgument) {
 }
 
 TEST_F(CreateProcess, ReportsWhyAProgramCannotStart) {
-  std::string plain = home_ + "/notes.txt";
+  std::string plain = home_.dir + "/notes.txt";
   std::ofstream(plain) << "not a program";
   chmod(plain.c_str(), 0644);
   struct Case {
     std::u16string path;
     DWORD error;
   } cases[] = {
-      {t65::ToWindowsPath(home_) + u"\\missing\\T65Tbo.exe", ERROR_PATH_NOT_FOUND},
-      {t65::ToWindowsPath(home_) + u"\\T65Tbo.exe", ERROR_FILE_NOT_FOUND},
-      {t65::ToWindowsPath(home_) + u"\\NOTES.TXT", ERROR_ACCESS_DENIED},
+      {t65::ToWindowsPath(home_.dir) + u"\\missing\\T65Tbo.exe", ERROR_PATH_NOT_FOUND},
+      {t65::ToWindowsPath(home_.dir) + u"\\T65Tbo.exe", ERROR_FILE_NOT_FOUND},
+      {t65::ToWindowsPath(home_.dir) + u"\\NOTES.TXT", ERROR_ACCESS_DENIED},
       {u"T65Tbo.exe", ERROR_PATH_NOT_FOUND},
   };
   for (const Case& c : cases) {

@@ -2,29 +2,16 @@
 // refused when the setting says no application is there.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-
-#include "t65/platform.h"
 #include "t65/shell.h"
+#include "test_home.h"
 #include "win/shellapi.h"
 
 namespace {
 
 class Shell : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char dir[] = "/tmp/t65-shell-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    home_ = dir;
-    setenv("T65_HOME", dir, 1);
-  }
-  void TearDown() override {
-    unsetenv("T65_SHELL");
-    unsetenv("T65_HOME");
-    std::filesystem::remove_all(home_);
-  }
-  std::string home_;
+  void TearDown() override { unsetenv("T65_SHELL"); }
+  test::TestHome home_;
 };
 
 TEST_F(Shell, HelpAndAddressesAreRecordedAsStarted) {
@@ -72,10 +59,12 @@ TEST_F(Shell, RefusalsAreReportedTheWindowsWay) {
 
   // The desktop's opener is never started for a document that is not there.
   setenv("T65_SHELL", "desktop", 1);
-  std::u16string missing = t65::ToWindowsPath(home_) + u"\\none.chm";
+  std::u16string missing = t65::ToWindowsPath(home_.dir) + u"\\none.chm";
   EXPECT_EQ(reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, u"open", u"hh.exe",
                                                     (u"-MapID 61 " + missing).c_str(), nullptr, 1)),
             SE_ERR_FNF);
+  for (const char16_t* option : {u"--manual", u"relative.chm"})
+    EXPECT_EQ(reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, nullptr, option, nullptr, nullptr, 1)), SE_ERR_FNF);
 
   info.cbSize = 0;
   SetLastError(0);
