@@ -1,5 +1,6 @@
 // t65: the command-line front end of the T65 printing package.
 #include <cstring>
+#include <iomanip>
 #include <iostream>
 
 #include "tools/t65/cli.h"
@@ -25,7 +26,7 @@ constexpr Verb kVerbs[] = {
 
 void Usage(std::ostream& out) {
   out << "usage: t65 VERB [ARGS...]\n\nverbs:\n";
-  for (const Verb& v : kVerbs) out << "  " << v.name << "  " << v.summary << "\n";
+  for (const Verb& v : kVerbs) out << "  " << std::left << std::setw(9) << v.name << v.summary << "\n";
   out << "\n't65 VERB --help' describes a verb.\n";
 }
 
