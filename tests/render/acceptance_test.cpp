@@ -137,15 +137,11 @@ TEST_F(AcceptanceTest, FrontBadge) {
   // The near-white box takes almost no dye.
   const Window box{60, 180, 280, 460};
   for (const auto* p : {yellow, magenta, cyan}) EXPECT_LT(MeanDensity(p, box), 30);
-  // The black name is printed where it was drawn: resin on K, or all three dyes.
-  const Window name{340, 180, 700, 250};
-  int inked = 0;
-  for (int x = name.x0; x < name.x1; ++x)
-    for (int y = name.y0; y < name.y1; ++y)
-      inked += LevelAt(black, x, y) > 1 ||
-               (LevelAt(yellow, x, y) > 8 && LevelAt(magenta, x, y) > 8 && LevelAt(cyan, x, y) > 8);
-  EXPECT_GT(inked, 1000);
+  // The black name is printed in resin where it was drawn; white text and
+  // the picture take none.
+  EXPECT_GT(DotsIn(black, {340, 180, 700, 250}, 1), 1000);
   EXPECT_EQ(DotsIn(black, {700, 300, 1000, 400}, 1), 0) << "no resin in the picture";
+  EXPECT_EQ(DotsIn(black, {40, 25, 600, 100}, 1), 0) << "no resin for white text";
   // A full overlay over the imageable area.
   const t65emu::Panel* overlay = PanelOf(card, 0, '4');
   ASSERT_NE(overlay, nullptr);
@@ -164,8 +160,17 @@ TEST_F(AcceptanceTest, TwoSidedMemberCard) {
       EXPECT_EQ(s.cards[1].sides[side].panels.at(i).lines, card.sides[side].panels[i].lines) << side << " " << i;
 
   ExpectPicture(card, {600, 200, 1000, 450});
-  // Beside "MEMBER" the white label takes no dye.
+  // Beside "MEMBER" the white label takes no dye; the red word is dye only,
+  // the black line below it resin.
   for (char code : {'0', '1', '2'}) EXPECT_EQ(DotsIn(PanelOf(card, 0, code), {295, 35, 325, 85}), 0) << code;
+  const t65emu::Panel* frontK = PanelOf(card, 0, '3');
+  EXPECT_GT(DotsIn(PanelOf(card, 0, '1'), {45, 40, 280, 85}), 500);
+  EXPECT_EQ(DotsIn(frontK, {45, 40, 280, 85}, 1), 0);
+  EXPECT_GT(DotsIn(frontK, {45, 500, 500, 545}, 1), 500);
+  // The back's tracks travel with the card.
+  ASSERT_EQ(card.tracks.size(), 2u);
+  EXPECT_EQ(card.tracks[0].text, "EXAMPLE^MEMBER");
+  EXPECT_EQ(card.tracks[1].text, "1234567890");
 
   // Back: a black bar across the card, white elsewhere, and the overlay.
   const Window bar{20, 70, 990, 150};
