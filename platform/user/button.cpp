@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "internal.h"
+#include "look.h"
 
 namespace t65::user {
 namespace {
@@ -44,6 +45,93 @@ void Clicked(HWND h, ButtonState* s) {
       break;
   }
   NotifyCommand(h, BN_CLICKED);
+}
+
+// Push buttons show a face with the text centred; check boxes and radio
+// buttons a box or a circle left of the text; group boxes a frame with the
+// text on its top edge, leaving the inside to the controls in it.
+void Paint(HWND h, ButtonState* s) {
+  Painter p(h);
+  if (!p.dc) return;
+  DWORD kind = Kind(h);
+  std::u16string text = WindowText(h);
+  int textColour = p.enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT;
+  RECT r = p.client;
+  if (kind == BS_OWNERDRAW) {
+    UINT state = (s->pushed ? ODS_SELECTED : 0) | (p.enabled ? 0 : ODS_DISABLED) | (p.focused ? ODS_FOCUS : 0);
+    DRAWITEMSTRUCT dis{ODT_BUTTON, static_cast<UINT>(GetDlgCtrlID(h)), 0, ODA_DRAWENTIRE, state, h, p.dc, r, 0};
+    if (HWND parent = GetParent(h)) SendMessageW(parent, WM_DRAWITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
+    return;
+  }
+  if (kind == BS_GROUPBOX) {
+    SIZE extent{};
+    GetTextExtentPoint32W(p.dc, u"X", 1, &extent);
+    RECT frame{r.left, r.top + extent.cy / 2, r.right, r.bottom};
+    Edge(p.dc, frame, false);
+    RECT inner{frame.left + 1, frame.top + 1, frame.right - 1, frame.bottom - 1};
+    Edge(p.dc, inner, true);
+    if (!text.empty()) {
+      RECT label{r.left + 8, r.top, r.right - 8, r.top + extent.cy};
+      DrawTextW(p.dc, text.data(), static_cast<int>(text.size()), &label, DT_CALCRECT | DT_SINGLELINE);
+      InflateRect(&label, 2, 0);
+      Fill(p.dc, label, COLOR_BTNFACE);
+      Text(p.dc, text, label, DT_SINGLELINE | DT_CENTER, textColour);
+    }
+    return;
+  }
+  Fill(p.dc, r, COLOR_BTNFACE);
+  if (kind == BS_PUSHBUTTON || kind == BS_DEFPUSHBUTTON) {
+    ButtonFace(p.dc, r, s->pushed, kind == BS_DEFPUSHBUTTON);
+    if (s->pushed) OffsetRect(&r, 1, 1);
+    Text(p.dc, text, r, DT_SINGLELINE | DT_CENTER | DT_VCENTER, textColour);
+    if (p.focused) {
+      RECT focus = p.client;
+      InflateRect(&focus, -4, -4);
+      DrawFocusRect(p.dc, &focus);
+    }
+    return;
+  }
+  // Check boxes and radio buttons: a 13-pixel mark, then the text.
+  const LONG box = 13;
+  bool leftText = (GetWindowLongW(h, GWL_STYLE) & BS_LEFTTEXT) != 0;
+  LONG top = (r.top + r.bottom - box) / 2;
+  RECT mark = leftText ? RECT{r.right - box, top, r.right, top + box} : RECT{r.left, top, r.left + box, top + box};
+  RECT label = leftText ? RECT{r.left, r.top, r.right - box - 4, r.bottom} : RECT{r.left + box + 4, r.top, r.right, r.bottom};
+  COLORREF ink = GetSysColor(p.enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT);
+  HBRUSH face = GetSysColorBrush(s->pushed || !p.enabled ? COLOR_BTNFACE : COLOR_WINDOW);
+  if (IsRadio(kind)) {
+    HPEN pen = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNSHADOW));
+    HGDIOBJ oldPen = SelectObject(p.dc, pen), oldBrush = SelectObject(p.dc, face);
+    Ellipse(p.dc, mark.left, mark.top, mark.right, mark.bottom);
+    if (s->check == BST_CHECKED) {
+      HBRUSH dot = CreateSolidBrush(ink);
+      SelectObject(p.dc, dot);
+      SelectObject(p.dc, GetStockObject(NULL_PEN));
+      Ellipse(p.dc, mark.left + 4, mark.top + 4, mark.right - 4, mark.bottom - 4);
+      SelectObject(p.dc, oldBrush);
+      DeleteObject(dot);
+    }
+    SelectObject(p.dc, oldPen);
+    SelectObject(p.dc, oldBrush);
+    DeleteObject(pen);
+  } else {
+    FillRect(p.dc, &mark, face);
+    Frame(p.dc, mark, GetSysColor(COLOR_BTNSHADOW));
+    RECT inner = mark;
+    InflateRect(&inner, -2, -2);
+    if (s->check == BST_CHECKED) DrawTick(p.dc, inner, ink);
+    if (s->check == BST_INDETERMINATE) Fill(p.dc, inner, COLOR_GRAYTEXT);
+  }
+  UINT format = DT_SINGLELINE | DT_VCENTER | (leftText ? DT_RIGHT : DT_LEFT);
+  Text(p.dc, text, label, format, textColour);
+  if (p.focused && !text.empty()) {
+    RECT focus = label;
+    DrawTextW(p.dc, text.data(), static_cast<int>(text.size()), &focus, DT_CALCRECT | DT_SINGLELINE);
+    LONG h2 = focus.bottom - focus.top;
+    OffsetRect(&focus, 0, (label.top + label.bottom - h2) / 2 - focus.top);
+    InflateRect(&focus, 1, 1);
+    DrawFocusRect(p.dc, &focus);
+  }
 }
 
 }  // namespace
@@ -103,6 +191,11 @@ LRESULT CALLBACK ButtonProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_NCHITTEST:
       return Kind(h) == BS_GROUPBOX ? HTTRANSPARENT : HTCLIENT;
+    case WM_PAINT:
+      Paint(h, s);
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;  // painted whole in WM_PAINT; a group box leaves what is inside it
   }
   return DefWindowProcW(h, msg, wParam, lParam);
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "internal.h"
+#include "look.h"
 
 namespace t65::user {
 namespace {
@@ -93,6 +94,41 @@ int FindItem(HWND h, ComboState* s, int start, LPARAM lParam, bool exact) {
 }
 
 bool Valid(ComboState* s, WPARAM index) { return static_cast<size_t>(index) < s->items.size(); }
+
+// The selection field with the drop-down button at its right. An owner-drawn
+// box has its parent draw the field (ODS_COMBOBOXEDIT; itemID -1 when
+// nothing is chosen). An open list is not shown.
+void Paint(HWND h, ComboState* s) {
+  Painter p(h);
+  if (!p.dc) return;
+  RECT r = p.client;
+  r.bottom = std::min<LONG>(r.bottom, static_cast<LONG>(s->fieldHeight) + 6);
+  Fill(p.dc, r, p.enabled ? COLOR_WINDOW : COLOR_BTNFACE);
+  Edge(p.dc, r, false);
+  LONG button = std::min<LONG>(17, (r.right - r.left) / 2);
+  RECT arrow{r.right - 1 - button, r.top + 1, r.right - 1, r.bottom - 1};
+  ButtonFace(p.dc, arrow, s->dropped, false);
+  DrawArrow(p.dc, arrow, Arrow::Down, p.enabled);
+  RECT field{r.left + 3, r.top + 3, arrow.left - 1, r.bottom - 3};
+  bool hasItem = s->selected >= 0 && static_cast<size_t>(s->selected) < s->items.size();
+  if (Style(h) & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) {
+    UINT state = ODS_COMBOBOXEDIT | (p.enabled ? 0 : ODS_DISABLED) | (p.focused ? ODS_SELECTED | ODS_FOCUS : 0);
+    DRAWITEMSTRUCT dis{ODT_COMBOBOX, static_cast<UINT>(GetDlgCtrlID(h)),
+                       hasItem ? static_cast<UINT>(s->selected) : static_cast<UINT>(-1), ODA_DRAWENTIRE, state, h,
+                       p.dc, field, hasItem ? s->items[static_cast<size_t>(s->selected)].data : 0};
+    if (HWND parent = GetParent(h)) SendMessageW(parent, WM_DRAWITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
+    return;
+  }
+  std::u16string text = IsList(h) ? (hasItem ? s->items[static_cast<size_t>(s->selected)].text : u"") : WindowText(h);
+  int colour = p.enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT;
+  if (p.focused && IsList(h)) {
+    Fill(p.dc, field, COLOR_HIGHLIGHT);
+    colour = COLOR_HIGHLIGHTTEXT;
+  }
+  RECT textRect = field;
+  InflateRect(&textRect, -1, 0);
+  Text(p.dc, text, textRect, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX, colour);
+}
 
 }  // namespace
 
@@ -200,6 +236,11 @@ LRESULT CALLBACK ComboBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (IsList(h)) return CB_ERR;  // the text of a list is its selection
       break;
   }
+  if (msg == WM_PAINT) {
+    Paint(h, s);
+    return 0;
+  }
+  if (msg == WM_ERASEBKGND) return 1;  // painted whole in WM_PAINT
   return DefWindowProcW(h, msg, wParam, lParam);
 }
 

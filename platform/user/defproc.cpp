@@ -31,6 +31,8 @@ LRESULT DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_GETFONT:
       return reinterpret_cast<LRESULT>(w->font);
+    case WM_GETICON:
+      return reinterpret_cast<LRESULT>(w->icons[wParam == ICON_SMALL ? 0 : 1]);
     case WM_SETICON: {
       int which = wParam == ICON_SMALL ? 0 : 1;
       HICON old = w->icons[which];

@@ -6,8 +6,13 @@
 
 #include "internal.h"
 #include "t65/dlgtemplate.h"
+#include "win/wingdi.h"
 
 using namespace t65::user;
+
+t65::user::DialogState::~DialogState() {
+  if (ownFont) DeleteObject(ownFont);
+}
 
 namespace {
 
@@ -26,6 +31,14 @@ void BaseUnits(const t65::DialogDescription& d, int* x, int* y) {
   WORD pt = d.pointSize ? d.pointSize : kDefaultPointSize;
   *x = std::max(1, Scale(6, pt, kDefaultPointSize));
   *y = std::max(1, Scale(13, pt, kDefaultPointSize));
+}
+
+// The template's font at the screen's 96 dots per inch; none without DS_SETFONT.
+HFONT DialogFont(const t65::DialogDescription& d) {
+  if (!(d.style & DS_SETFONT)) return nullptr;
+  WORD pt = d.pointSize ? d.pointSize : kDefaultPointSize;
+  return CreateFontW(-Scale(pt, 96, 72), 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0,
+                     d.face.empty() ? u"MS Shell Dlg" : d.face.c_str());
 }
 
 HWND FirstTabStop(HWND hDlg) {
@@ -73,6 +86,11 @@ HWND CreateFromTemplate(HINSTANCE inst, const void* data, size_t size, HWND pare
         }
       });
   if (!hDlg) return nullptr;
+  HFONT font = DialogFont(d);
+  if (font) {
+    Find(hDlg)->dialog->ownFont = font;
+    Find(hDlg)->dialog->font = font;
+  }
   for (const t65::DialogItem& item : d.items) {
     LPCWSTR text = item.textResource ? MAKEINTRESOURCEW(item.textResource) : item.text.c_str();
     const void* creation = item.creationData.empty() ? nullptr : item.creationData.data();
@@ -81,6 +99,7 @@ HWND CreateFromTemplate(HINSTANCE inst, const void* data, size_t size, HWND pare
                                Scale(item.cx, bx, 4), Scale(item.cy, by, 8), hDlg,
                                reinterpret_cast<HMENU>(static_cast<UINT_PTR>(item.id)), inst,
                                const_cast<void*>(creation));
+    if (ctl && font) SendMessageW(ctl, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     if (!ctl && !(d.style & DS_NOFAILCREATE)) {
       DWORD err = GetLastError();
       DestroyWindow(hDlg);

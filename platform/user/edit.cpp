@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "internal.h"
+#include "look.h"
 
 namespace t65::user {
 namespace {
@@ -51,6 +52,31 @@ void Replace(HWND h, EditState* s, std::u16string_view insert, bool typed) {
   s->modified = typed || s->modified;
   NotifyCommand(h, EN_UPDATE);
   NotifyCommand(h, EN_CHANGE);
+}
+
+// A white sunken field (grey when it cannot be edited) with the text, or one
+// mark per character of a password, and a caret at the end while focused.
+void Paint(HWND h, EditState* s) {
+  Painter p(h);
+  if (!p.dc) return;
+  DWORD style = Style(h);
+  bool editable = p.enabled && !(style & ES_READONLY);
+  Fill(p.dc, p.client, editable ? COLOR_WINDOW : COLOR_BTNFACE);
+  Edge(p.dc, p.client, false);
+  std::u16string text = WindowText(h);
+  if (s->passwordChar) text.assign(text.size(), s->passwordChar);
+  RECT r = p.client;
+  InflateRect(&r, -3, -2);
+  UINT format = DT_NOPREFIX | ((style & ES_MULTILINE) ? DT_WORDBREAK : DT_SINGLELINE | DT_VCENTER);
+  format |= (style & ES_CENTER) ? DT_CENTER : (style & ES_RIGHT) ? DT_RIGHT : DT_LEFT;
+  Text(p.dc, text, r, format, p.enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT);
+  if (p.focused && !(style & ES_MULTILINE)) {
+    SIZE extent{};
+    GetTextExtentPoint32W(p.dc, text.data(), static_cast<int>(text.size()), &extent);
+    LONG x = std::min(r.left + extent.cx + 1, r.right - 1);
+    RECT caret{x, r.top + 1, x + 1, r.bottom - 1};
+    Fill(p.dc, caret, COLOR_WINDOWTEXT);
+  }
 }
 
 }  // namespace
@@ -142,6 +168,11 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       NotifyCommand(h, EN_KILLFOCUS);
       return 0;
   }
+  if (msg == WM_PAINT) {
+    Paint(h, s);
+    return 0;
+  }
+  if (msg == WM_ERASEBKGND) return 1;  // painted whole in WM_PAINT
   return DefWindowProcW(h, msg, wParam, lParam);
 }
 

@@ -54,7 +54,9 @@ struct DialogState {
   std::atomic<bool> ended = false;  // read by automation on other threads
   INT_PTR result = 0;
   HFONT font = nullptr;
+  HFONT ownFont = nullptr;  // made from the template; goes with the dialog
   HWND lastFocus = nullptr;
+  ~DialogState();
 };
 
 struct Window {

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "internal.h"
+#include "look.h"
 #include "win/commctrl.h"
 
 namespace t65::user {
@@ -112,6 +113,52 @@ void Select(HWND h, ListViewState* s, int item) {
 LRESULT CopyCell(const std::u16string& text, LVITEMW* item) {
   if (!item->pszText || item->cchTextMax <= 0) return 0;
   return CopyText(text, item->pszText, item->cchTextMax);
+}
+
+// A white sunken list: column headers, then one row per item. Owner-drawn
+// lists have their parent draw each row (ODT_LISTVIEW, the row's bounds);
+// others show the cell texts, the selected rows highlighted.
+void Paint(HWND h, ListViewState* s) {
+  Painter p(h);
+  if (!p.dc) return;
+  Fill(p.dc, p.client, COLOR_WINDOW);
+  LONG header = HeaderHeight(h);
+  if (header) {
+    LONG left = 0;
+    for (const Column& c : s->columns) {
+      RECT cell{left, 0, left + c.width, header};
+      ButtonFace(p.dc, cell, false, false);
+      RECT label = cell;
+      InflateRect(&label, -4, 0);
+      Text(p.dc, c.text, label, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS, COLOR_BTNTEXT);
+      left += c.width;
+    }
+  }
+  bool ownerDrawn = (GetWindowLongW(h, GWL_STYLE) & LVS_OWNERDRAWFIXED) != 0;
+  UINT id = static_cast<UINT>(GetDlgCtrlID(h));
+  for (size_t i = 0; i < s->rows.size(); ++i) {
+    RECT row = RowRect(h, s, static_cast<int>(i));
+    if (row.top >= p.client.bottom) break;
+    const Row& r = s->rows[i];
+    bool selected = (r.state & LVIS_SELECTED) != 0;
+    if (ownerDrawn) {
+      UINT state = (selected ? ODS_SELECTED : 0) | ((r.state & LVIS_FOCUSED) && p.focused ? ODS_FOCUS : 0) |
+                   (p.enabled ? 0 : ODS_DISABLED);
+      DRAWITEMSTRUCT dis{ODT_LISTVIEW, id, static_cast<UINT>(i), ODA_DRAWENTIRE, state, h, p.dc, row,
+                         static_cast<ULONG_PTR>(r.data)};
+      if (HWND parent = GetParent(h)) SendMessageW(parent, WM_DRAWITEM, id, reinterpret_cast<LPARAM>(&dis));
+      continue;
+    }
+    if (selected) Fill(p.dc, row, COLOR_HIGHLIGHT);
+    for (size_t c = 0; c < s->columns.size() && c < r.cells.size(); ++c) {
+      RECT cell = CellRect(h, s, static_cast<int>(i), static_cast<int>(c));
+      InflateRect(&cell, -4, 0);
+      UINT align = s->columns[c].fmt == LVCFMT_RIGHT ? DT_RIGHT : s->columns[c].fmt == LVCFMT_CENTER ? DT_CENTER : DT_LEFT;
+      Text(p.dc, r.cells[c], cell, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS | align,
+           selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT);
+    }
+  }
+  Edge(p.dc, p.client, false);
 }
 
 }  // namespace
@@ -284,6 +331,11 @@ LRESULT CALLBACK ListViewProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       ListViewClick(h, POINT{static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))});
       return 0;
   }
+  if (msg == WM_PAINT) {
+    Paint(h, s);
+    return 0;
+  }
+  if (msg == WM_ERASEBKGND) return 1;  // painted whole in WM_PAINT
   return DefWindowProcW(h, msg, wParam, lParam);
 }
 

@@ -91,8 +91,8 @@ bool VisibleUpToRoot(std::shared_ptr<Window> w, bool rootToo) {
 HWND FirstDue(const std::shared_ptr<Window>& w, bool rootVisibleOnly) {
   if (!(w->style & WS_VISIBLE) && (w->parent || rootVisibleOnly)) return nullptr;
   if (!Empty(w->update)) return w->hwnd;
-  for (HWND c : w->children)
-    if (auto child = Find(c))
+  for (auto it = w->children.rbegin(); it != w->children.rend(); ++it)
+    if (auto child = Find(*it))
       if (HWND due = FirstDue(child, rootVisibleOnly)) return due;
   return nullptr;
 }
@@ -166,8 +166,12 @@ void PaintNow(HWND hwnd) {
   PaintDispatched(hwnd, before);
 }
 
+// Children paint from the bottom of the z-order up: the last made first, so
+// that a group box made after the controls it frames stays beneath them.
 void PaintChildren(HWND hwnd) {
-  for (HWND c : Children(hwnd)) {
+  std::vector<HWND> children = Children(hwnd);
+  for (auto it = children.rbegin(); it != children.rend(); ++it) {
+    HWND c = *it;
     if (!(GetWindowLongW(c, GWL_STYLE) & WS_VISIBLE)) continue;
     PaintNow(c);
     PaintChildren(c);

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "internal.h"
+#include "look.h"
 #include "win/commctrl.h"
 
 namespace t65::user {
@@ -15,6 +16,24 @@ struct ProgressState {
 };
 
 int Clamp(const ProgressState* s, int v) { return std::clamp(v, s->low, std::max(s->low, s->high)); }
+
+// A sunken well filled to the position in the highlight colour.
+void Paint(HWND h, ProgressState* s) {
+  Painter p(h);
+  if (!p.dc) return;
+  Fill(p.dc, p.client, COLOR_BTNFACE);
+  Edge(p.dc, p.client, false);
+  RECT inner = p.client;
+  InflateRect(&inner, -2, -2);
+  int span = s->high - s->low;
+  if (span <= 0 || IsRectEmpty(&inner)) return;
+  long long done = std::clamp(s->pos - s->low, 0, span);
+  if (GetWindowLongW(h, GWL_STYLE) & PBS_VERTICAL)
+    inner.top = inner.bottom - static_cast<LONG>(done * (inner.bottom - inner.top) / span);
+  else
+    inner.right = inner.left + static_cast<LONG>(done * (inner.right - inner.left) / span);
+  Fill(p.dc, inner, COLOR_HIGHLIGHT);
+}
 
 }  // namespace
 
@@ -66,6 +85,11 @@ LRESULT CALLBACK ProgressProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     case PBM_GETPOS:
       return s->pos;
   }
+  if (msg == WM_PAINT) {
+    Paint(h, s);
+    return 0;
+  }
+  if (msg == WM_ERASEBKGND) return 1;  // painted whole in WM_PAINT
   return DefWindowProcW(h, msg, wParam, lParam);
 }
 

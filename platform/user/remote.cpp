@@ -87,6 +87,37 @@ bool ParseInt(const std::string& s, int* v) {
 
 using Rows = std::vector<std::vector<std::string>>;
 
+constexpr char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+std::string ToBase64(const std::vector<unsigned char>& bytes) {
+  std::string out;
+  for (size_t i = 0; i < bytes.size(); i += 3) {
+    unsigned v = bytes[i] << 16 | (i + 1 < bytes.size() ? bytes[i + 1] << 8 : 0) | (i + 2 < bytes.size() ? bytes[i + 2] : 0);
+    out += kBase64[v >> 18 & 63];
+    out += kBase64[v >> 12 & 63];
+    out += i + 1 < bytes.size() ? kBase64[v >> 6 & 63] : '=';
+    out += i + 2 < bytes.size() ? kBase64[v & 63] : '=';
+  }
+  return out;
+}
+
+bool FromBase64(const std::string& text, std::vector<unsigned char>* out) {
+  unsigned v = 0;
+  int bits = 0;
+  for (char c : text) {
+    if (c == '=') break;
+    const char* p = std::strchr(kBase64, c);
+    if (!p || !c) return false;
+    v = (v << 6) | static_cast<unsigned>(p - kBase64);
+    bits += 6;
+    if (bits >= 8) {
+      bits -= 8;
+      out->push_back(static_cast<unsigned char>(v >> bits));
+    }
+  }
+  return true;
+}
+
 // Runs one request; returns an error text, empty on success.
 std::string Serve(const std::vector<std::string>& f, Rows* rows) {
   const std::string& cmd = f[0];
@@ -119,6 +150,12 @@ std::string Serve(const std::vector<std::string>& f, Rows* rows) {
     return {};
   }
   if (cmd == "close" && f.size() == 2) return Close(h) ? "" : "cannot close";
+  if (cmd == "draw" && f.size() == 2) {
+    Picture picture;
+    if (!Draw(h, &picture)) return "cannot draw the window";
+    rows->push_back({std::to_string(picture.width), std::to_string(picture.height), ToBase64(EncodePng(picture))});
+    return {};
+  }
   if (cmd == "page" && f.size() == 2) {
     int index;
     HWND page = CurrentPage(h, &index);
@@ -270,6 +307,17 @@ bool Request(DWORD processId, const std::vector<std::string>& fields, std::vecto
   }
   ::close(fd);
   return ok || fail(why);
+}
+
+bool RequestPicture(DWORD processId, HWND window, std::vector<unsigned char>* png, std::string* error) {
+  Rows rows;
+  if (!Request(processId, {"draw", Handle(window)}, &rows, error)) return false;
+  png->clear();
+  if (rows.size() != 1 || rows[0].size() != 3 || !FromBase64(rows[0][2], png) || png->empty()) {
+    if (error) *error = "malformed picture";
+    return false;
+  }
+  return true;
 }
 
 }  // namespace t65::automation

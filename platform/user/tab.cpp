@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "internal.h"
+#include "look.h"
 #include "win/commctrl.h"
 
 namespace t65::user {
@@ -29,6 +30,40 @@ void Fill(const TabItem& item, TCITEMW* out) {
 void Take(const TCITEMW* in, TabItem* item) {
   if ((in->mask & TCIF_TEXT) && in->pszText) item->text = in->pszText;
   if (in->mask & TCIF_PARAM) item->param = in->lParam;
+}
+
+// Tabs along the top, the chosen one raised and joined to the frame of the
+// display area below. The display area is left alone: the page lies there.
+void Paint(HWND h, TabState* s) {
+  Painter p(h);
+  if (!p.dc) return;
+  SIZE extent{};
+  GetTextExtentPoint32W(p.dc, u"X", 1, &extent);
+  LONG tabHeight = extent.cy + 8;
+  t65::user::Fill(p.dc, RECT{p.client.left, p.client.top, p.client.right, p.client.top + tabHeight}, COLOR_BTNFACE);
+  RECT frame{p.client.left, p.client.top + tabHeight, p.client.right, p.client.bottom};
+  Edge(p.dc, frame, true);
+  LONG x = 2;
+  for (size_t i = 0; i < s->items.size(); ++i) {
+    const std::u16string& text = s->items[i].text;
+    RECT measure{0, 0, 0, 0};
+    DrawTextW(p.dc, text.data(), static_cast<int>(text.size()), &measure, DT_CALCRECT | DT_SINGLELINE);
+    bool chosen = static_cast<int>(i) == s->cur;
+    RECT tab{x, p.client.top + (chosen ? 0 : 2), x + measure.right + 12, frame.top + (chosen ? 1 : 0)};
+    t65::user::Fill(p.dc, tab, COLOR_BTNFACE);
+    RECT top{tab.left, tab.top, tab.right, tab.top + 1}, left{tab.left, tab.top, tab.left + 1, tab.bottom};
+    RECT right{tab.right - 1, tab.top, tab.right, tab.bottom};
+    t65::user::Fill(p.dc, top, COLOR_BTNHIGHLIGHT);
+    t65::user::Fill(p.dc, left, COLOR_BTNHIGHLIGHT);
+    t65::user::Fill(p.dc, right, COLOR_BTNSHADOW);
+    Text(p.dc, text, tab, DT_SINGLELINE | DT_CENTER | DT_VCENTER, p.enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT);
+    if (chosen && p.focused) {
+      RECT focus = tab;
+      InflateRect(&focus, -3, -3);
+      DrawFocusRect(p.dc, &focus);
+    }
+    x = tab.right;
+  }
 }
 
 }  // namespace
@@ -94,6 +129,11 @@ LRESULT CALLBACK TabProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       return old;
     }
   }
+  if (msg == WM_PAINT) {
+    Paint(h, s);
+    return 0;
+  }
+  if (msg == WM_ERASEBKGND) return 1;  // painted whole in WM_PAINT
   return DefWindowProcW(h, msg, wParam, lParam);
 }
 

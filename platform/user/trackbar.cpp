@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "internal.h"
+#include "look.h"
 #include "win/commctrl.h"
 
 namespace t65::user {
@@ -19,6 +20,39 @@ struct TrackbarState {
 };
 
 TrackbarState* State(HWND h) { return ControlData<TrackbarState>(h); }
+
+// A sunken channel, tick marks below it and a thumb at the position.
+void Paint(HWND h, TrackbarState* s) {
+  Painter p(h);
+  if (!p.dc) return;
+  Fill(p.dc, p.client, COLOR_BTNFACE);
+  DWORD style = static_cast<DWORD>(GetWindowLongW(h, GWL_STYLE));
+  bool vertical = (style & TBS_VERT) != 0;
+  LONG length = vertical ? p.client.bottom : p.client.right, across = vertical ? p.client.right : p.client.bottom;
+  const LONG inset = 8, thumb = 10;
+  LONG mid = std::min<LONG>(across / 2, 12);
+  auto at = [&](int value) {
+    int span = std::max(1, s->max - s->min);
+    return inset + static_cast<LONG>(static_cast<long long>(value - s->min) * (length - 2 * inset) / span);
+  };
+  auto box = [&](LONG a0, LONG b0, LONG a1, LONG b1) { return vertical ? RECT{b0, a0, b1, a1} : RECT{a0, b0, a1, b1}; };
+  RECT channel = box(inset, mid - 2, length - inset, mid + 2);
+  Fill(p.dc, channel, COLOR_WINDOW);
+  Edge(p.dc, channel, false);
+  if (!(style & TBS_NOTICKS) && s->ticFreq > 0 && s->max > s->min && (s->max - s->min) / s->ticFreq <= 200) {
+    for (int v = s->min; v <= s->max; v += s->ticFreq) {
+      RECT tick = box(at(v), mid + 9, at(v) + 1, mid + 13);
+      Fill(p.dc, tick, COLOR_BTNTEXT);
+    }
+  }
+  LONG c = at(std::clamp(s->pos, s->min, s->max));
+  RECT knob = box(c - thumb / 2, mid - 8, c + thumb / 2 + 1, mid + 8);
+  ButtonFace(p.dc, knob, false, false);
+  if (p.focused) {
+    RECT focus = p.client;
+    DrawFocusRect(p.dc, &focus);
+  }
+}
 
 }  // namespace
 
@@ -111,6 +145,11 @@ LRESULT CALLBACK TrackbarProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       SetFocus(h);
       return 0;
   }
+  if (msg == WM_PAINT) {
+    Paint(h, s);
+    return 0;
+  }
+  if (msg == WM_ERASEBKGND) return 1;  // painted whole in WM_PAINT
   return DefWindowProcW(h, msg, wParam, lParam);
 }
 

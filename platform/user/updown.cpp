@@ -6,6 +6,7 @@
 #include <string>
 
 #include "internal.h"
+#include "look.h"
 #include "win/commctrl.h"
 
 namespace t65::user {
@@ -81,6 +82,22 @@ void Step(HWND h, UpDownState* s, bool up) {
   UINT msg = (Style(h) & UDS_HORZ) ? WM_HSCROLL : WM_VSCROLL;
   SendMessageW(parent, msg, MAKELONG(SB_THUMBPOSITION, s->pos), reinterpret_cast<LPARAM>(h));
   SendMessageW(parent, msg, MAKELONG(SB_ENDSCROLL, s->pos), reinterpret_cast<LPARAM>(h));
+}
+
+// Two arrow buttons, stacked or side by side.
+void Paint(HWND h, UpDownState*) {
+  Painter p(h);
+  if (!p.dc) return;
+  RECT a = p.client, b = p.client;
+  bool horizontal = (GetWindowLongW(h, GWL_STYLE) & UDS_HORZ) != 0;
+  if (horizontal)
+    a.right = b.left = (p.client.left + p.client.right) / 2;
+  else
+    a.bottom = b.top = (p.client.top + p.client.bottom) / 2;
+  ButtonFace(p.dc, a, false, false);
+  ButtonFace(p.dc, b, false, false);
+  DrawArrow(p.dc, a, horizontal ? Arrow::Left : Arrow::Up, p.enabled);
+  DrawArrow(p.dc, b, horizontal ? Arrow::Right : Arrow::Down, p.enabled);
 }
 
 }  // namespace
@@ -159,6 +176,11 @@ LRESULT CALLBACK UpDownProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
   }
+  if (msg == WM_PAINT) {
+    Paint(h, s);
+    return 0;
+  }
+  if (msg == WM_ERASEBKGND) return 1;  // painted whole in WM_PAINT
   return DefWindowProcW(h, msg, wParam, lParam);
 }
 

@@ -7,6 +7,8 @@ constexpr Statement kStatements[] = {
     {"STRING", ParseString},
     {"DATA", ParseData},
     {"DIALOG", ParseDialog},
+    {"ICON", ParseIcon},
+    {"BITMAP", ParseBitmap},
 };
 
 const Statement* FindStatement(std::string_view keyword) {

@@ -28,5 +28,7 @@ constexpr uint16_t kTypeGroupIcon = 14;
 void ParseString(Parser& p, const Token& keyword);
 void ParseData(Parser& p, const Token& keyword);
 void ParseDialog(Parser& p, const Token& keyword);
+void ParseIcon(Parser& p, const Token& keyword);
+void ParseBitmap(Parser& p, const Token& keyword);
 
 }  // namespace rc

@@ -86,6 +86,21 @@ void WaitForMessageBoxClicks();
 // Restores the default answerer.
 void AnswerMessageBoxesWithDefault();
 
+// ---- Pictures of windows ----------------------------------------------------
+// A window drawn as it looks now: a top-level window with its frame and
+// caption around the client area, a child window alone. Every visible window
+// of the tree paints itself first (a hidden dialog as if it were shown).
+struct Picture {
+  int width = 0;
+  int height = 0;
+  POINT client{};  // where the window's client area starts in the picture
+  std::vector<COLORREF> pixels;  // rows top-down
+  COLORREF At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+};
+bool Draw(HWND window, Picture* picture);
+std::vector<unsigned char> EncodePng(const Picture& picture);
+bool SavePng(const Picture& picture, const std::string& path, std::string* error = nullptr);
+
 // ---- Other processes ---------------------------------------------------------
 // A process answers automation requests once it shows a window, on the Unix
 // socket "windows/<pid>.sock" of the per-user state directory; only processes
@@ -98,6 +113,7 @@ void AnswerMessageBoxesWithDefault();
 //   spin <hwnd> <id> <steps>   slide <hwnd> <id> <code> <pos>
 //   cell <hwnd> <id> <item> <sub>   close <hwnd>   log
 //   tab <hwnd> <id> <index>         page <hwnd>  -> index, hwnd of the sheet's page
+//   draw <hwnd>                     -> width, height, the picture as PNG in base64
 // The answer is "ok" or "error <reason>", result lines, then a line ".".
 // Tabs, line ends and backslashes inside fields are written \t, \n, \\.
 std::string SocketPath(DWORD processId);
@@ -106,5 +122,7 @@ std::vector<DWORD> Processes();
 // Sends one request; false when the process cannot be reached or refused it.
 bool Request(DWORD processId, const std::vector<std::string>& fields, std::vector<std::vector<std::string>>* rows,
              std::string* error = nullptr);
+// A window of another process drawn there, as PNG bytes.
+bool RequestPicture(DWORD processId, HWND window, std::vector<unsigned char>* png, std::string* error = nullptr);
 
 }  // namespace t65::automation

@@ -113,6 +113,7 @@ int GetClassNameW(HWND hWnd, LPWSTR lpClassName, int nMaxCount);
 #define WM_NOTIFY 0x004E
 #define WM_HELP 0x0053
 #define WM_CONTEXTMENU 0x007B
+#define WM_GETICON 0x007F
 #define WM_SETICON 0x0080
 #define WM_NCCREATE 0x0081
 #define WM_NCDESTROY 0x0082
