@@ -124,6 +124,20 @@ TEST(Printing, CoverOpenFromThePrintFieldHoldsToo) {
     EXPECT_EQ(s.Receive(Cmd("Nr")), "ERR:0,0,0,0,0,1,");
 }
 
+// Deaf means silent, not stopped: control lines still work and cards print.
+TEST(Printing, DeafPrinterAnswersNothingButPrints) {
+    Printer printer;
+    Session s(printer);
+    ASSERT_EQ(s.Receive(Control("set deaf=1")), "OK\n");
+    ASSERT_EQ(s.Receive(Control("raise feed-error")), "OK\n");
+    s.Receive(ResinCard(4));
+    ASSERT_TRUE(printer.WaitHeld(kWait));
+    EXPECT_EQ(s.Receive(Cmd("Nr") + Cmd("NR") + Control("deviceid")), "");
+    ASSERT_EQ(s.Receive(Control("clear")), "OK\n");
+    ASSERT_TRUE(printer.WaitIdle(kWait));
+    EXPECT_EQ(Marks(printer), (std::vector<int>{4}));
+}
+
 TEST(Printing, CancelDropsHeldCardsAndTheNextJobPrints) {
     Printer printer;
     Session s(printer);
