@@ -264,6 +264,20 @@ TEST_F(SeparationTest, ColourMatchingRunsBeforeTheHalftone) {
   }
 }
 
+TEST_F(SeparationTest, RibbonWithoutAHalftoneFailsThePage) {
+  auto r = Settings();
+  TestDevice d = Open(r);
+  ASSERT_NE(d.so, nullptr);
+  // Settings never carry it, but the device must not print it either.
+  Priv(reinterpret_cast<PrinterDevice*>(d.pdev)).DEVICE_Ribbon = -3;
+  ASSERT_TRUE(DrvStartDoc(d.so, Doc(), 1));
+  ASSERT_TRUE(DrvStartPage(d.so));
+  SetLastError(0);
+  EXPECT_FALSE(DrvSendPage(d.so));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_DATA));
+  Close(d);
+}
+
 TEST_F(SeparationTest, APageSentAgainIsMatchedFromTheDrawnColours) {
   auto r = Settings();
   r.priv.DEVICE_ColorMatch = 2;
