@@ -181,6 +181,9 @@ TEST_F(PrintEndToEnd, TwoSidedCardWithMagneticStripeReachesThePrinterAsLaidOut) 
   Result serial = T65("query SerialNumber");
   EXPECT_EQ(serial.status, 0) << serial.err;
   EXPECT_EQ(serial.out, "T65E000001\n");
+  Result film = T65("query FilmInfo");
+  EXPECT_EQ(film.status, 1);
+  EXPECT_NE(film.err.find("FilmInfo: the printer does not know that value name"), std::string::npos) << film.err;
   Result status = T65("status");
   EXPECT_EQ(status.status, 0) << status.out << status.err;
   EXPECT_NE(status.out.find("state     ready"), std::string::npos) << status.out;
