@@ -83,9 +83,11 @@ LRESULT CALLBACK StaticProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       auto cs = reinterpret_cast<const CREATESTRUCTW*>(lParam);
       if (cs->lpszName && IS_INTRESOURCE(cs->lpszName)) {
         s->imageResource = static_cast<WORD>(reinterpret_cast<ULONG_PTR>(cs->lpszName));
-        // The picture the template names, from the module that made the control.
-        if (Kind(h) == SS_ICON) s->image = LoadIconW(cs->hInstance, cs->lpszName);
-        if (Kind(h) == SS_BITMAP) s->image = LoadBitmapW(cs->hInstance, cs->lpszName);
+        // The picture the template names, from the module that made the control
+        // (the program's own when none was named).
+        HINSTANCE inst = cs->hInstance ? cs->hInstance : GetModuleHandleW(nullptr);
+        if (Kind(h) == SS_ICON) s->image = LoadIconW(inst, cs->lpszName);
+        if (Kind(h) == SS_BITMAP) s->image = LoadBitmapW(inst, cs->lpszName);
       }
       return 0;
     }
