@@ -9,6 +9,7 @@
 
 #include "win/kernel.h"
 #include "win/user.h"
+#include "win/wingdi.h"
 
 #define afx_msg
 
@@ -17,6 +18,7 @@ class CDialog;
 class CWinApp;
 class CCmdTarget;
 class CDataExchange;
+class CFont;
 
 // ---- Strings ------------------------------------------------------------------
 class CStringA;
@@ -246,8 +248,8 @@ class CWnd : public CCmdTarget {
   BOOL ShowWindow(int nCmdShow) { return ::ShowWindow(m_hWnd, nCmdShow); }
   BOOL IsWindowVisible() const { return ::IsWindowVisible(m_hWnd); }
   HICON SetIcon(HICON hIcon, BOOL bBigIcon);
-  void SetFont(HFONT hFont, BOOL bRedraw = TRUE) { SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(hFont), bRedraw); }
-  HFONT GetFont() const { return reinterpret_cast<HFONT>(SendMessage(WM_GETFONT)); }
+  void SetFont(CFont* pFont, BOOL bRedraw = TRUE);
+  CFont* GetFont() const;
   UINT_PTR SetTimer(UINT_PTR nIDEvent, UINT nElapse, TIMERPROC lpfnTimer = nullptr);
   BOOL KillTimer(UINT_PTR nIDEvent) { return ::KillTimer(m_hWnd, nIDEvent); }
   BOOL FlashWindow(BOOL bInvert) { return ::FlashWindow(m_hWnd, bInvert); }
@@ -321,6 +323,105 @@ class CDialog : public CWnd {
 };
 INT_PTR CALLBACK AfxDlgProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
 
+// ---- Drawing ----------------------------------------------------------------------
+// GDI objects own their handle and delete it with themselves. FromHandle
+// gives an object that does not own the handle.
+class CGdiObject {
+ public:
+  CGdiObject() = default;
+  CGdiObject(const CGdiObject&) = delete;
+  CGdiObject& operator=(const CGdiObject&) = delete;
+  virtual ~CGdiObject() { DeleteObject(); }
+  HGDIOBJ m_hObject = nullptr;
+  HGDIOBJ GetSafeHandle() const { return m_hObject; }
+  BOOL Attach(HGDIOBJ hObject);
+  HGDIOBJ Detach();
+  BOOL DeleteObject();
+  int GetObject(int nCount, LPVOID lpObject) const { return ::GetObjectW(m_hObject, nCount, lpObject); }
+};
+
+class CFont : public CGdiObject {
+ public:
+  static CFont* FromHandle(HFONT hFont);
+  operator HFONT() const { return static_cast<HFONT>(m_hObject); }
+  BOOL CreateFontIndirect(const LOGFONTW* lpLogFont) { return Attach(::CreateFontIndirectW(lpLogFont)); }
+  int GetLogFont(LOGFONTW* pLogFont) const { return GetObject(sizeof(LOGFONTW), pLogFont); }
+};
+
+class CBrush : public CGdiObject {
+ public:
+  CBrush() = default;
+  explicit CBrush(COLORREF crColor) { CreateSolidBrush(crColor); }
+  static CBrush* FromHandle(HBRUSH hBrush);
+  operator HBRUSH() const { return static_cast<HBRUSH>(m_hObject); }
+  BOOL CreateSolidBrush(COLORREF crColor) { return Attach(::CreateSolidBrush(crColor)); }
+};
+
+class CBitmap : public CGdiObject {
+ public:
+  static CBitmap* FromHandle(HBITMAP hBitmap);
+  operator HBITMAP() const { return static_cast<HBITMAP>(m_hObject); }
+  // The bitmap resource of the application's resource module.
+  BOOL LoadBitmap(UINT nIDResource);
+  BOOL CreateCompatibleBitmap(class CDC* pDC, int nWidth, int nHeight);
+  int GetBitmap(BITMAP* pBitMap) const { return GetObject(sizeof(BITMAP), pBitMap); }
+};
+
+class CDC {
+ public:
+  CDC() = default;
+  CDC(const CDC&) = delete;
+  CDC& operator=(const CDC&) = delete;
+  virtual ~CDC();
+  HDC m_hDC = nullptr;
+  operator HDC() const { return m_hDC; }
+  HDC GetSafeHdc() const { return m_hDC; }
+  static CDC* FromHandle(HDC hDC);
+  BOOL Attach(HDC hDC);
+  HDC Detach();
+  BOOL CreateCompatibleDC(CDC* pDC);
+  BOOL DeleteDC();
+
+  CFont* SelectObject(CFont* pFont);
+  CBrush* SelectObject(CBrush* pBrush);
+  CBitmap* SelectObject(CBitmap* pBitmap);
+  COLORREF SetTextColor(COLORREF crColor) { return ::SetTextColor(m_hDC, crColor); }
+  COLORREF SetBkColor(COLORREF crColor) { return ::SetBkColor(m_hDC, crColor); }
+  int SetBkMode(int nBkMode) { return ::SetBkMode(m_hDC, nBkMode); }
+  BOOL TextOut(int x, int y, LPCWSTR text, int nCount) { return ::TextOutW(m_hDC, x, y, text, nCount); }
+  BOOL TextOut(int x, int y, const CString& text) { return TextOut(x, y, text, text.GetLength()); }
+  int DrawText(LPCWSTR text, int nCount, LPRECT lpRect, UINT nFormat) {
+    return ::DrawTextW(m_hDC, text, nCount, lpRect, nFormat);
+  }
+  int DrawText(const CString& text, LPRECT lpRect, UINT nFormat) { return DrawText(text, text.GetLength(), lpRect, nFormat); }
+  SIZE GetTextExtent(const CString& text) const;
+  void FillRect(LPCRECT lpRect, CBrush* pBrush) { ::FillRect(m_hDC, lpRect, *pBrush); }
+  void FillSolidRect(LPCRECT lpRect, COLORREF clr);
+  void FrameRect(LPCRECT lpRect, CBrush* pBrush) { ::FrameRect(m_hDC, lpRect, *pBrush); }
+  BOOL Rectangle(int x1, int y1, int x2, int y2) { return ::Rectangle(m_hDC, x1, y1, x2, y2); }
+  BOOL MoveTo(int x, int y) { return ::MoveToEx(m_hDC, x, y, nullptr); }
+  BOOL LineTo(int x, int y) { return ::LineTo(m_hDC, x, y); }
+  BOOL DrawIcon(int x, int y, HICON hIcon) { return ::DrawIcon(m_hDC, x, y, hIcon); }
+  BOOL BitBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSrc, int ySrc, DWORD dwRop) {
+    return ::BitBlt(m_hDC, x, y, nWidth, nHeight, pSrcDC ? pSrcDC->m_hDC : nullptr, xSrc, ySrc, dwRop);
+  }
+  COLORREF GetPixel(int x, int y) const { return ::GetPixel(m_hDC, x, y); }
+
+ private:
+  bool ownsDC_ = false;  // made by CreateCompatibleDC
+};
+
+// Painting of a window in its WM_PAINT handler: BeginPaint and EndPaint.
+class CPaintDC : public CDC {
+ public:
+  explicit CPaintDC(CWnd* pWnd);
+  ~CPaintDC() override;
+  PAINTSTRUCT m_ps{};
+
+ protected:
+  HWND m_hWnd;
+};
+
 // ---- Controls ---------------------------------------------------------------------
 // Attach them with SubclassDlgItem, DDX_Control or Attach.
 class CButton : public CWnd {
@@ -384,6 +485,9 @@ class CWinApp : public CCmdTarget {
   virtual int Run();
 
   void ParseCommandLine(CCommandLineInfo& rCmdInfo);
+  // Icons of the application's resource module, and the system's.
+  HICON LoadIcon(UINT nIDResource) const;
+  HICON LoadStandardIcon(LPCWSTR lpszIconName) const { return ::LoadIconW(nullptr, lpszIconName); }
 
   // The private profile <state directory>/<program>.ini, one section per
   // printer, shared safely by processes writing at the same time.
