@@ -111,3 +111,51 @@ TEST(RemoteAutomation, UserFillsInTheDialogOfAnotherProcess) {
 }
 
 }  // namespace
+
+namespace {
+
+// Width and height from a PNG's header.
+std::pair<int, int> PngSize(const std::vector<unsigned char>& png) {
+  if (png.size() < 24 || png[1] != 'P' || png[2] != 'N' || png[3] != 'G') return {0, 0};
+  auto be = [&](size_t at) { return png[at] << 24 | png[at + 1] << 16 | png[at + 2] << 8 | png[at + 3]; };
+  return {be(16), be(20)};
+}
+
+TEST(RemoteAutomation, TheDialogOfAnotherProcessIsDrawnToAPicture) {
+  Child child = Start("Remote picture");
+  ASSERT_GT(child.pid, 0);
+  std::string dlg = WaitForDialog(child.pid, "Remote picture");
+  ASSERT_FALSE(dlg.empty());
+  auto pid = static_cast<DWORD>(child.pid);
+  Rows rows;
+  ASSERT_TRUE(ui::Request(pid, {"draw", dlg}, &rows));
+  ASSERT_EQ(rows.size(), 1u);
+  int width = std::stoi(rows[0][0]), height = std::stoi(rows[0][1]);
+  EXPECT_GT(width, 300);
+  EXPECT_GT(height, 200);
+  std::vector<unsigned char> png;
+  ASSERT_TRUE(ui::RequestPicture(pid, reinterpret_cast<HWND>(std::stoull(dlg, nullptr, 16)), &png));
+  EXPECT_EQ(PngSize(png), std::make_pair(width, height));
+
+  // The terminal program writes the same picture, of the window in front by default.
+  const char* build = std::getenv("T65_BUILD_DIR");
+  ASSERT_NE(build, nullptr);
+  std::string out = testing::TempDir() + "remote-picture.png";
+  std::string command = "'" + std::string(build) + "/bin/t65win' draw " + std::to_string(child.pid) + " -o '" + out + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  FILE* f = std::fopen(out.c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  std::vector<unsigned char> file(64);
+  file.resize(std::fread(file.data(), 1, file.size(), f));
+  std::fclose(f);
+  std::remove(out.c_str());
+  EXPECT_EQ(PngSize(file), std::make_pair(width, height));
+  std::string error;
+  EXPECT_FALSE(ui::Request(pid, {"draw", "123"}, nullptr, &error));
+  EXPECT_EQ(error, "no such window");
+
+  ASSERT_TRUE(ui::Request(pid, {"click", dlg, "1"}, nullptr));
+  EXPECT_EQ(child.Wait(), IDOK);
+}
+
+}  // namespace
