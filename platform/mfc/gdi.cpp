@@ -1,6 +1,7 @@
 // Drawing wrappers: GDI objects, device contexts and painting.
 #include <memory>
 #include <mutex>
+#include <type_traits>
 
 #include "win/afxwin.h"
 

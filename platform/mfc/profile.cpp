@@ -50,7 +50,7 @@ std::string Serialise(const std::vector<Section>& sections) {
   return out;
 }
 
-std::string ReadFile(const std::string& path) {
+std::string ReadWhole(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream s;
   s << in.rdbuf();
@@ -96,7 +96,7 @@ namespace t65::mfc {
 
 std::optional<std::u16string> ReadProfileValue(const std::string& path, std::u16string_view section,
                                                std::u16string_view key) {
-  for (const Section& s : Parse(ReadFile(path))) {
+  for (const Section& s : Parse(ReadWhole(path))) {
     if (!SameName(s.name, section)) continue;
     for (const auto& [k, v] : s.entries)
       if (SameName(k, key)) return v;
@@ -120,7 +120,7 @@ bool WriteProfileValue(const std::string& path, std::u16string_view section, con
   }
   while (::flock(lock, LOCK_EX) != 0 && errno == EINTR) {
   }
-  std::vector<Section> sections = Parse(ReadFile(path));
+  std::vector<Section> sections = Parse(ReadWhole(path));
   auto s = std::find_if(sections.begin(), sections.end(), [&](const Section& x) { return SameName(x.name, section); });
   if (!key) {
     if (s != sections.end()) sections.erase(s);

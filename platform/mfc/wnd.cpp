@@ -69,7 +69,14 @@ CWnd* CWnd::FromHandle(HWND hWnd) {
   if (CWnd* w = FromHandlePermanent(hWnd)) return w;
   std::lock_guard guard(g_lock);
   auto& temp = Temporary();
-  for (auto it = temp.begin(); it != temp.end();) it = ::IsWindow(it->first) ? std::next(it) : temp.erase(it);
+  for (auto it = temp.begin(); it != temp.end();) {
+    if (::IsWindow(it->first)) {
+      ++it;
+      continue;
+    }
+    it->second->m_hWnd = nullptr;  // never in the permanent map: nothing to detach
+    it = temp.erase(it);
+  }
   auto& slot = temp[hWnd];
   if (!slot) {
     slot = std::make_unique<CWnd>();

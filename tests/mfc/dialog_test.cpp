@@ -68,6 +68,26 @@ TEST(CDialog, TimerHandlerEndsTheDialog) {
   EXPECT_EQ(dlg.m_timerTicks, 2);
 }
 
+TEST(CWnd, TemporaryObjectsFollowTheirWindows) {
+  HWND a = CreateWindowExW(0, WC_STATICW, u"a", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  HWND b = CreateWindowExW(0, WC_STATICW, u"b", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  CWnd* wa = CWnd::FromHandle(a);
+  ASSERT_NE(wa, nullptr);
+  EXPECT_EQ(CWnd::FromHandle(a), wa);
+  EXPECT_EQ(CWnd::FromHandlePermanent(a), nullptr);
+  DestroyWindow(a);
+  CWnd* wb = CWnd::FromHandle(b);  // drops the object of the window that went
+  ASSERT_NE(wb, nullptr);
+  CString text;
+  wb->GetWindowText(text);
+  EXPECT_TRUE(text == u"b");
+  CEdit attached;
+  EXPECT_TRUE(attached.Attach(b));
+  EXPECT_EQ(CWnd::FromHandle(b), &attached);
+  EXPECT_EQ(attached.Detach(), b);
+  DestroyWindow(b);
+}
+
 TEST(CDialog, MissingTemplateGivesMinusOne) {
   struct Missing : CDialog {
     Missing() : CDialog(999) {}
