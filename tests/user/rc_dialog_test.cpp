@@ -77,6 +77,8 @@ TEST(ResourceDialog, BadDialogStatementsNameTheLine) {
       {"DIALOG 5 {\n  SIZE 0 0 1 1\n  MENU 3\n}\n", "bad.rc:3:", "unknown dialog setting 'MENU'"},
       {"DIALOG 5 {\n  SIZE 0 0 1 1\n", "bad.rc:", "missing '}'"},
       {"DIALOG 5 {\n  SIZE 0 0 1 1 CAPTION \"x\"\n}\n", "bad.rc:2:", "after statement"},
+      {"ICON 1 \"bad.rc\"\n", "bad.rc:1:", "is neither a PNG nor a BMP file"},
+      {"BITMAP 1 \"missing.bmp\"\n", "bad.rc:1:", "cannot read file"},
   };
   fs::path dir = fs::temp_directory_path() / ("t65rc-dialog-" + std::to_string(getpid()));
   fs::create_directories(dir);

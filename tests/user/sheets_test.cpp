@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 #include "t65/automation.h"
@@ -350,6 +351,46 @@ TEST_F(SheetTest, TabsAndPagesOverTheAutomationSocket) {
   EXPECT_EQ(std::stoull(rows[0][1], nullptr, 16), reinterpret_cast<ULONG_PTR>(pages[1].hwnd));
   // A plain dialog is no sheet.
   EXPECT_FALSE(ui::Request(self, {"page", rows[0][1]}, &rows, &error));
+}
+
+TEST_F(SheetTest, IsDrawnWithItsTabsAndOnlyThePageInFront) {
+  HWND sheet = Start({Record(0), Record(1)});
+  ASSERT_NE(sheet, nullptr);
+  ASSERT_TRUE(ui::Click(pages[0].hwnd, test::kCheck));
+  ui::Picture first, second;
+  ASSERT_TRUE(ui::Draw(sheet, &first));
+  if (const char* dir = std::getenv("T65_PICTURES")) ui::SavePng(first, std::string(dir) + "/sheet.png");
+  // Where the check box of a page lies in the picture.
+  RECT box;
+  GetWindowRect(GetDlgItem(pages[0].hwnd, test::kCheck), &box);
+  POINT corner{box.left, box.top};
+  ScreenToClient(sheet, &corner);
+  auto differs = [&](LONG x0, LONG y0, LONG x1, LONG y1) {
+    for (LONG y = y0; y < y1; ++y)
+      for (LONG x = x0; x < x1; ++x)
+        if (first.At(first.client.x + x, first.client.y + y) != second.At(second.client.x + x, second.client.y + y))
+          return true;
+    return false;
+  };
+  auto ink = [&](const ui::Picture& p, LONG x0, LONG y0, LONG x1, LONG y1) {
+    int n = 0;
+    for (LONG y = y0; y < y1; ++y)
+      for (LONG x = x0; x < x1; ++x) n += p.At(p.client.x + x, p.client.y + y) == RGB(0, 0, 0);
+    return n;
+  };
+  RECT tabs;
+  GetWindowRect(GetDlgItem(sheet, IDC_PS_TABCONTROL), &tabs);
+  POINT tabCorner{tabs.left, tabs.top};
+  ScreenToClient(sheet, &tabCorner);
+  EXPECT_GT(ink(first, tabCorner.x, tabCorner.y, tabCorner.x + 120, tabCorner.y + 18), 20);  // two tab labels
+  EXPECT_GT(ink(first, corner.x, corner.y, corner.x + 14, corner.y + 14), 3);  // the tick of page 0
+
+  ASSERT_TRUE(ui::ChoosePage(sheet, 1));
+  ASSERT_TRUE(ui::Draw(sheet, &second));
+  // Page 1, unchecked, now covers page 0; the chosen tab moved.
+  EXPECT_TRUE(differs(corner.x, corner.y, corner.x + 14, corner.y + 14));
+  EXPECT_FALSE(differs(corner.x + 20, corner.y, corner.x + 60, corner.y + 10));  // the same label
+  EXPECT_TRUE(differs(tabCorner.x, tabCorner.y, tabCorner.x + 120, tabCorner.y + 18));
 }
 
 TEST(PropertySheet, RefusesWhatItCannotShow) {
