@@ -206,25 +206,23 @@ BOOL AlphaBlend(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdc
   });
 }
 
-COLORREF GetPixel(HDC hdc, int x, int y) {
+namespace {
+
+// The pixel at a logical point, written first when `write` is given.
+COLORREF Pixel(HDC hdc, int x, int y, const COLORREF* write) {
   return Guarded<COLORREF>(CLR_INVALID, [&]() -> COLORREF {
     Side side;
     if (!Open(hdc, side)) return CLR_INVALID;
     x += side.o.x;
     y += side.o.y;
     if (x < 0 || y < 0 || x >= side.so->sizlBitmap.cx || y >= side.so->sizlBitmap.cy) return CLR_INVALID;
+    if (write) WritePixel(*side.so, x, y, *write);
     return ReadPixel(*side.so, x, y);
   });
 }
 
-COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color) {
-  return Guarded<COLORREF>(CLR_INVALID, [&]() -> COLORREF {
-    Side side;
-    if (!Open(hdc, side)) return CLR_INVALID;
-    x += side.o.x;
-    y += side.o.y;
-    if (x < 0 || y < 0 || x >= side.so->sizlBitmap.cx || y >= side.so->sizlBitmap.cy) return CLR_INVALID;
-    WritePixel(*side.so, x, y, color);
-    return ReadPixel(*side.so, x, y);
-  });
-}
+}  // namespace
+
+COLORREF GetPixel(HDC hdc, int x, int y) { return Pixel(hdc, x, y, nullptr); }
+
+COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color) { return Pixel(hdc, x, y, &color); }

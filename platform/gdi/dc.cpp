@@ -323,13 +323,7 @@ BOOL GetViewportOrgEx(HDC hdc, LPPOINT lppt) {
 
 BOOL OffsetViewportOrgEx(HDC hdc, int x, int y, LPPOINT lppt) {
   DC* dc = DCFrom(hdc);
-  if (!dc) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return FALSE;
-  }
-  if (lppt) *lppt = dc->origin;
-  dc->origin = {dc->origin.x + x, dc->origin.y + y};
-  return TRUE;
+  return SetViewportOrgEx(hdc, (dc ? dc->origin.x : 0) + x, (dc ? dc->origin.y : 0) + y, lppt);
 }
 
 int IntersectClipRect(HDC hdc, int left, int top, int right, int bottom) {

@@ -86,10 +86,8 @@ bool Peek(ThreadQueue& q, MSG* out, HWND filter, UINT min, UINT max, bool remove
     return true;
   }
   // Painting comes after posted messages and before timers.
-  if ((min == 0 && max == 0) || (WM_PAINT >= min && WM_PAINT <= max)) {
-    if (PaintDue(filter == reinterpret_cast<HWND>(-1) ? nullptr : filter, out) && filter != reinterpret_cast<HWND>(-1))
-      return true;
-  }
+  bool paintAsked = (min == 0 && max == 0) || (WM_PAINT >= min && WM_PAINT <= max);
+  if (paintAsked && filter != reinterpret_cast<HWND>(-1) && PaintDue(filter, out)) return true;
   DWORD now = Now();
   for (auto& t : q.timers) {
     if (static_cast<LONG>(now - t.due) < 0) continue;

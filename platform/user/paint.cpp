@@ -79,10 +79,17 @@ void InvalidateTree(const std::shared_ptr<Window>& w, const RECT& r, bool erase)
   }
 }
 
-bool VisibleUpToRoot(std::shared_ptr<Window> w, bool rootToo) {
-  while (w) {
-    if (!(w->style & WS_VISIBLE) && (w->parent || rootToo)) return false;
-    w = w->parent ? Find(w->parent) : nullptr;
+// The update region of a window and whether erasing is due; with `take` the
+// window is valid afterwards. False when there is no such window.
+bool ReadUpdate(HWND hwnd, RECT* r, bool* erase, bool take) {
+  std::lock_guard guard(TableLock());
+  auto w = FindOrFail(hwnd);
+  if (!w) return false;
+  *r = w->update;
+  *erase = w->erase;
+  if (take) {
+    w->update = RECT{};
+    w->erase = false;
   }
   return true;
 }
@@ -312,13 +319,7 @@ BOOL ValidateRect(HWND hWnd, const RECT* lpRect) {
 BOOL GetUpdateRect(HWND hWnd, LPRECT lpRect, BOOL bErase) {
   bool erase;
   RECT r;
-  {
-    std::lock_guard guard(TableLock());
-    auto w = FindOrFail(hWnd);
-    if (!w) return FALSE;
-    r = w->update;
-    erase = w->erase;
-  }
+  if (!ReadUpdate(hWnd, &r, &erase, false)) return FALSE;
   if (lpRect) *lpRect = Empty(r) ? RECT{} : r;
   if (bErase && erase && !Empty(r)) {
     HDC dc = WindowDC(hWnd, &r);
@@ -332,12 +333,8 @@ BOOL GetUpdateRect(HWND hWnd, LPRECT lpRect, BOOL bErase) {
 }
 
 BOOL UpdateWindow(HWND hWnd) {
-  {
-    std::lock_guard guard(TableLock());
-    auto w = FindOrFail(hWnd);
-    if (!w) return FALSE;
-    if (!VisibleUpToRoot(w, true)) return TRUE;
-  }
+  if (!FindOrFail(hWnd)) return FALSE;
+  if (!IsWindowVisible(hWnd)) return TRUE;
   PaintNow(hWnd);
   PaintChildren(hWnd);
   return TRUE;
@@ -350,15 +347,7 @@ HDC BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint) {
   }
   RECT r;
   bool erase;
-  {
-    std::lock_guard guard(TableLock());
-    auto w = FindOrFail(hWnd);
-    if (!w) return nullptr;
-    r = w->update;
-    erase = w->erase;
-    w->update = RECT{};
-    w->erase = false;
-  }
+  if (!ReadUpdate(hWnd, &r, &erase, true)) return nullptr;
   *lpPaint = PAINTSTRUCT{};
   HDC dc = WindowDC(hWnd, &r);
   if (!dc) return nullptr;
