@@ -17,7 +17,7 @@ class CRibbonDlg : public CDialog {
  public:
   CRibbonDlg() : CDialog(101) {}
   std::atomic<int> m_paints{0};
-  int m_drawnItem = 0;
+  std::atomic<int> m_drawnItem{0};
   COLORREF m_corner = 0, m_button = 0;
   LOGFONTW m_boldFace{}, m_dialogFace{};
 
@@ -71,8 +71,9 @@ TEST(CPaintDC, DialogPaintsWithItsBrushAndBoldFontAndDrawsItsButton) {
   std::thread user([&] {
     HWND h = ui::WaitForWindow(u"Ribbon low");
     ASSERT_NE(h, nullptr);
+    // The dialog and its button paint from the queue, in their own time.
     for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-         dlg.m_paints == 0 && std::chrono::steady_clock::now() < end;)
+         (dlg.m_paints == 0 || dlg.m_drawnItem == 0) && std::chrono::steady_clock::now() < end;)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_TRUE(ui::Click(h, IDOK));
   });
