@@ -86,6 +86,7 @@ BOOL PackPrinters(const std::vector<PrinterRecord>& records, DWORD level, LPBYTE
   Packer measure(nullptr, fixed);
   for (const auto& r : records) PackPrinter(r, level, nullptr, measure);
   if (!CheckFits(measure.Used(), cbBuf, pcbNeeded)) return FALSE;
+  if (records.empty()) return Result(ERROR_SUCCESS);  // nothing to write: no buffer needed
   if (!buffer) return Result(ERROR_INVALID_PARAMETER);
   Packer packer(buffer, fixed);
   for (size_t i = 0; i < records.size(); ++i) PackPrinter(records[i], level, buffer + i * PrinterInfoSize(level), packer);

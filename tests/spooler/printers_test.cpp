@@ -152,6 +152,11 @@ TEST_F(PrintersTest, SetPrinterStoresTheDevModeAndHonoursTheName) {
 }
 
 TEST_F(PrintersTest, EnumPrintersAndDeletePrinter) {
+  // With no printer, the size query succeeds: nothing needs a buffer.
+  DWORD none = 1, noneReturned = 1;
+  EXPECT_TRUE(EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, nullptr, 0, &none, &noneReturned));
+  EXPECT_EQ(none, 0u);
+  EXPECT_EQ(noneReturned, 0u);
   for (const char16_t* name : {u"Card One", u"Card Two"}) {
     HANDLE h = AddFakePrinter(name);
     ASSERT_NE(h, nullptr);
