@@ -19,6 +19,8 @@
 #include <sstream>
 #include <thread>
 
+#include "tests/tools/run_program.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -26,17 +28,9 @@ using namespace std::chrono_literals;
 
 constexpr auto kGenerous = 60s;
 
-struct Result {
-  int status = -1;
-  std::string out, err;
-};
-
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using t65::test::Result;
+using t65::test::RunProgram;
+using t65::test::Slurp;
 
 struct Picture {
   unsigned width = 0, height = 0;
@@ -114,17 +108,7 @@ class PrintEndToEnd : public ::testing::Test {
     while (::kill(pid, 0) == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(20ms);
   }
 
-  Result Run(const std::string& program, const std::string& args) {
-    Result r;
-    const fs::path out = fs::path(home_) / "stdout", err = fs::path(home_) / "stderr";
-    std::string command = "T65_HOME='" + home_ + "' '" + (bin_ / program).string() + "' " + args + " >'" +
-                          out.string() + "' 2>'" + err.string() + "' </dev/null";
-    int raw = std::system(command.c_str());
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.out = Slurp(out);
-    r.err = Slurp(err);
-    return r;
-  }
+  Result Run(const std::string& program, const std::string& args) { return RunProgram(bin_ / program, home_, args); }
   Result T65(const std::string& args) { return Run("t65", args); }
   Result Emulator(const std::string& args) { return Run("t65-printer", "--socket '" + Socket() + "' " + args); }
   std::string Socket() const { return home_ + "/ports/t65emu.sock"; }

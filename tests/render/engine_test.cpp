@@ -14,18 +14,8 @@
 namespace t65::test {
 namespace {
 
-class EngineTest : public PrinterFixture {
+class EngineTest : public CapturingPrinterFixture {
  protected:
-  void SetUp() override {
-    PrinterFixture::SetUp();
-    if (HasFatalFailure()) return;
-    ASSERT_TRUE(jobcapture::Start());
-    jobcapture::Reset();
-  }
-  void TearDown() override {
-    jobcapture::Stop();
-    PrinterFixture::TearDown();
-  }
   static void Fill(HDC hdc, RECT rc, COLORREF colour) {
     HBRUSH brush = CreateSolidBrush(colour);
     ASSERT_TRUE(FillRect(hdc, &rc, brush));

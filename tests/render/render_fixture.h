@@ -7,6 +7,7 @@
 #include "render/callbacks.h"
 #include "settings/record.h"
 #include "stream_decoder.h"
+#include "t65/jobcapture.h"
 #include "tests/settings/printer_fixture.h"
 #include "win/winddi.h"
 
@@ -19,6 +20,22 @@ struct TestDevice {
   SURFOBJ* so = nullptr;
   GDIINFO gdi{};
   DEVINFO devInfo{};
+};
+
+// A printer whose jobs, drawn through printer DCs as an application draws
+// them, are kept in memory.
+class CapturingPrinterFixture : public PrinterFixture {
+ protected:
+  void SetUp() override {
+    PrinterFixture::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(jobcapture::Start());
+    jobcapture::Reset();
+  }
+  void TearDown() override {
+    jobcapture::Stop();
+    PrinterFixture::TearDown();
+  }
 };
 
 class RenderTest : public PrinterFixture {

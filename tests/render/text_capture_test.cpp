@@ -198,18 +198,8 @@ TEST_F(RenderTest, ResinCaptureFillsAndBarsAreClipped) {
 }
 
 // Cards drawn through a printer DC, as an application draws them.
-class TextCard : public PrinterFixture {
+class TextCard : public CapturingPrinterFixture {
  protected:
-  void SetUp() override {
-    PrinterFixture::SetUp();
-    if (HasFatalFailure()) return;
-    ASSERT_TRUE(jobcapture::Start());
-    jobcapture::Reset();
-  }
-  void TearDown() override {
-    jobcapture::Stop();
-    PrinterFixture::TearDown();
-  }
 
   // One card: `draw` on a white page, with a 40-pixel font selected.
   template <typename Draw>

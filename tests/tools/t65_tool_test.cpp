@@ -12,22 +12,15 @@
 
 #include "settings/record.h"
 #include "t65/spooler.h"
+#include "tests/tools/run_program.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-  int status = -1;
-  std::string out, err;
-};
-
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using t65::test::Result;
+using t65::test::RunProgram;
+using t65::test::Slurp;
 
 class ToolTest : public ::testing::Test {
  protected:
@@ -44,17 +37,7 @@ class ToolTest : public ::testing::Test {
   }
 
   // Runs t65 with the spooler of this test's state directory.
-  Result T65(const std::string& args) {
-    Result r;
-    const fs::path out = fs::path(dir_) / "stdout", err = fs::path(dir_) / "stderr";
-    std::string command = "T65_HOME='" + dir_ + "' '" + tool_.string() + "' " + args + " >'" + out.string() +
-                          "' 2>'" + err.string() + "'";
-    int raw = std::system(command.c_str());
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.out = Slurp(out);
-    r.err = Slurp(err);
-    return r;
-  }
+  Result T65(const std::string& args) { return RunProgram(tool_, dir_, args); }
   std::string File(const std::string& name, const std::string& bytes) {
     fs::path p = fs::path(dir_) / name;
     std::ofstream(p, std::ios::binary) << bytes;
