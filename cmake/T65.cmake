@@ -8,9 +8,22 @@ function(t65_resources target)
     get_filename_component(abs ${script} ABSOLUTE)
     get_filename_component(name ${script} NAME_WE)
     set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}_${name}_res.cpp)
+    # Files the script takes in (pictures, FILE data) are inputs too; the
+    # script itself is read again when it changes, so new names are seen.
+    get_filename_component(dir ${abs} DIRECTORY)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${abs})
+    set(inputs)
+    file(STRINGS ${abs} lines REGEX "^[ \t]*(ICON|BITMAP)[ \t]|FILE[ \t]+\"")
+    foreach(line IN LISTS lines)
+      if(line MATCHES "^[ \t]*(ICON|BITMAP)[ \t]+[0-9A-Za-z_]+[ \t]+\"([^\"]+)\"")
+        list(APPEND inputs ${dir}/${CMAKE_MATCH_2})
+      elseif(line MATCHES "FILE[ \t]+\"([^\"]+)\"")
+        list(APPEND inputs ${dir}/${CMAKE_MATCH_1})
+      endif()
+    endforeach()
     add_custom_command(OUTPUT ${out}
       COMMAND t65rc ${abs} ${out}
-      DEPENDS t65rc ${abs}
+      DEPENDS t65rc ${abs} ${inputs}
       WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
       COMMENT "Compiling resources ${script}")
     list(APPEND outputs ${out})
