@@ -14,6 +14,13 @@ using namespace streamtest;
 namespace {
 
 using Rgb = std::array<int, 3>;
+
+// CTest runs every case in a process of its own, side by side: each case
+// writes its pictures under names of its own.
+std::string OwnPrefix() {
+    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+    return std::string("t65emu-") + info->test_suite_name() + "-" + info->name() + "-";
+}
 constexpr Rgb kWhite{255, 255, 255};
 constexpr Rgb kBlack{0, 0, 0};
 constexpr Rgb kTintedWhite{230, 242, 255};
@@ -56,7 +63,7 @@ Picture Composite(const Bytes& blocks, bool smallCard = false, std::size_t pictu
     const t65emu::DecodedStream d = t65emu::DecodeCardJobStream(start + Ribbon(7, 38) + blocks + Block(Cmd("j")));
     EXPECT_TRUE(d.ok()) << d.errors.at(0).message;
     std::string error;
-    auto paths = t65emu::WriteCardPreviews(d, testing::TempDir(), "t65emu-", &error);
+    auto paths = t65emu::WriteCardPreviews(d, testing::TempDir(), OwnPrefix(), &error);
     EXPECT_EQ(paths.size(), pictures) << error;
     if (paths.empty()) return {};
     Picture front = ReadPng(paths[0], PNG_FORMAT_RGB);
@@ -162,7 +169,7 @@ TEST(PanelPng, GreyLevelsInHeadOrientation) {
         panel.code = c.code;
         panel.lines.resize(2);
         panel.lines[1][767] = c.level;
-        const std::string path = testing::TempDir() + "t65emu-panel.png";
+        const std::string path = testing::TempDir() + OwnPrefix() + "panel.png";
         ASSERT_TRUE(t65emu::WritePanelPng(panel, path));
         Picture pic = ReadPng(path, PNG_FORMAT_GRAY);
         ASSERT_EQ(pic.width, 768u);
@@ -175,7 +182,7 @@ TEST(PanelPng, GreyLevelsInHeadOrientation) {
 TEST(PanelPng, PanelWithoutLinesHasNoPicture) {
     t65emu::Panel overlay;
     overlay.fullOverlay = true;
-    EXPECT_FALSE(t65emu::WritePanelPng(overlay, testing::TempDir() + "t65emu-none.png"));
+    EXPECT_FALSE(t65emu::WritePanelPng(overlay, testing::TempDir() + OwnPrefix() + "none.png"));
 }
 
 }  // namespace
