@@ -49,6 +49,9 @@ function(t65_test name)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  # A state directory inside the build for every test that sets none of its
+  # own, so that no test reaches the user's printers, spooler or windows.
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "T65_BUILD_DIR=${CMAKE_BINARY_DIR}")
+    PROPERTIES ENVIRONMENT "T65_BUILD_DIR=${CMAKE_BINARY_DIR}"
+               ENVIRONMENT_MODIFICATION "T65_HOME=set:${CMAKE_BINARY_DIR}/test-home")
 endfunction()

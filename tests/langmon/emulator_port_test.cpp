@@ -10,6 +10,7 @@
 #include "socket_server.h"
 #include "value_names.h"
 #include "t65/portmon.h"
+#include "t65/spooler.h"
 
 namespace langmon_test {
 namespace {
@@ -108,6 +109,10 @@ class EmulatorTest : public PortMonitorTest {
  protected:
   void SetUp() override {
     PortMonitorTest::SetUp();
+    // The monitor publishes printer state through the spooler: a service of
+    // the test's own, so nothing reaches the user's state directory.
+    spooler_ = std::make_unique<t65::spooler::EmbeddedService>(dir_.Path() + "/spooler");
+    ASSERT_TRUE(spooler_->Ok()) << spooler_->Error();
     server_ = std::make_unique<t65emu::SocketServer>(printer_, dir_.Path() + "/t65emu.sock");
     std::string error;
     ASSERT_TRUE(server_->Start(&error)) << error;
@@ -121,12 +126,14 @@ class EmulatorTest : public PortMonitorTest {
       EXPECT_TRUE(table_->pfnClosePort(port_));
     }
     server_->Stop();
+    spooler_.reset();
     PortMonitorTest::TearDown();
   }
   Answer Query(const char16_t* name, DWORD size = 4096) { return QueryPort(table_, port_, name, size); }
 
   FastClock clock_;
   t65emu::Printer printer_;
+  std::unique_ptr<t65::spooler::EmbeddedService> spooler_;
   std::unique_ptr<t65emu::SocketServer> server_;
   MonitorLibrary library_;
   LPMONITOR2 table_ = nullptr;
