@@ -236,12 +236,7 @@ LRESULT CALLBACK ComboBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (IsList(h)) return CB_ERR;  // the text of a list is its selection
       break;
   }
-  if (msg == WM_PAINT) {
-    Paint(h, s);
-    return 0;
-  }
-  if (msg == WM_ERASEBKGND) return 1;  // painted whole in WM_PAINT
-  return DefWindowProcW(h, msg, wParam, lParam);
+  return PaintedControlDefault(h, msg, wParam, lParam, [&] { Paint(h, s); });
 }
 
 }  // namespace t65::user

@@ -168,12 +168,7 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       NotifyCommand(h, EN_KILLFOCUS);
       return 0;
   }
-  if (msg == WM_PAINT) {
-    Paint(h, s);
-    return 0;
-  }
-  if (msg == WM_ERASEBKGND) return 1;  // painted whole in WM_PAINT
-  return DefWindowProcW(h, msg, wParam, lParam);
+  return PaintedControlDefault(h, msg, wParam, lParam, [&] { Paint(h, s); });
 }
 
 }  // namespace t65::user

@@ -331,12 +331,7 @@ LRESULT CALLBACK ListViewProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       ListViewClick(h, POINT{static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))});
       return 0;
   }
-  if (msg == WM_PAINT) {
-    Paint(h, s);
-    return 0;
-  }
-  if (msg == WM_ERASEBKGND) return 1;  // painted whole in WM_PAINT
-  return DefWindowProcW(h, msg, wParam, lParam);
+  return PaintedControlDefault(h, msg, wParam, lParam, [&] { Paint(h, s); });
 }
 
 }  // namespace t65::user

@@ -47,4 +47,17 @@ void DrawTick(HDC dc, const RECT& r, COLORREF colour);
 // A push button face: raised, or sunken when pushed; a default button has a dark frame.
 void ButtonFace(HDC dc, RECT r, bool pushed, bool isDefault);
 
+// The end of a control's procedure when the control paints itself whole:
+// WM_PAINT draws it, its background is never erased apart, the rest goes to
+// DefWindowProcW.
+template <typename PaintControl>
+LRESULT PaintedControlDefault(HWND h, UINT msg, WPARAM wParam, LPARAM lParam, PaintControl paint) {
+  if (msg == WM_PAINT) {
+    paint();
+    return 0;
+  }
+  if (msg == WM_ERASEBKGND) return 1;
+  return DefWindowProcW(h, msg, wParam, lParam);
+}
+
 }  // namespace t65::user

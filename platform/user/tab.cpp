@@ -129,12 +129,7 @@ LRESULT CALLBACK TabProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       return old;
     }
   }
-  if (msg == WM_PAINT) {
-    Paint(h, s);
-    return 0;
-  }
-  if (msg == WM_ERASEBKGND) return 1;  // painted whole in WM_PAINT
-  return DefWindowProcW(h, msg, wParam, lParam);
+  return PaintedControlDefault(h, msg, wParam, lParam, [&] { Paint(h, s); });
 }
 
 }  // namespace t65::user

@@ -21,14 +21,14 @@ bool ParseArgs(int argc, char** argv, int first, std::initializer_list<OptionSpe
       args.positional.push_back(a);
       continue;
     }
-    const OptionSpec* spec = nullptr;
+    const OptionSpec* option = nullptr;
     for (const OptionSpec& s : specs)
-      if (a == s.name) spec = &s;
-    if (!spec) {
+      if (a == s.name) option = &s;
+    if (!option) {
       error = "unknown option " + a;
       return false;
     }
-    if (!spec->takesValue) {
+    if (!option->takesValue) {
       args.options[a] = "";
     } else if (i + 1 < argc) {
       args.options[a] = argv[++i];
