@@ -1,6 +1,7 @@
 // CDialog: modal dialogs from the application's templates, dispatched
 // through the message maps.
 #include "win/afxwin.h"
+#include "win/commctrl.h"
 
 namespace {
 
@@ -37,6 +38,7 @@ INT_PTR CALLBACK AfxDlgProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lPara
 }
 
 INT_PTR CDialog::DoModal() {
+  ::InitCommonControls();  // a template may name the common controls
   HWND parent = m_pParentWnd ? m_pParentWnd->m_hWnd : nullptr;
   CDialog* outer = t_pending;
   t_pending = this;

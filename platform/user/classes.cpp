@@ -68,11 +68,6 @@ void EnsureSystemClasses() {
     RegisterSystemClass(WC_STATICW, StaticProc, sizeof(void*));
     RegisterSystemClass(WC_EDITW, EditProc, sizeof(void*));
     RegisterSystemClass(WC_COMBOBOXW, ComboBoxProc, sizeof(void*));
-    RegisterSystemClass(UPDOWN_CLASSW, UpDownProc, sizeof(void*));
-    RegisterSystemClass(TRACKBAR_CLASSW, TrackbarProc, sizeof(void*));
-    RegisterSystemClass(PROGRESS_CLASSW, ProgressProc, sizeof(void*));
-    RegisterSystemClass(WC_LISTVIEWW, ListViewProc, sizeof(void*));
-    RegisterSystemClass(WC_TABCONTROLW, TabProc, sizeof(void*));
   });
 }
 
@@ -131,12 +126,4 @@ int GetClassNameW(HWND hWnd, LPWSTR lpClassName, int nMaxCount) {
     return 0;
   }
   return CopyText(w->cls->name, lpClassName, nMaxCount);
-}
-
-void InitCommonControls() { EnsureSystemClasses(); }
-
-BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* picce) {
-  if (!picce || picce->dwSize != sizeof(INITCOMMONCONTROLSEX)) return FALSE;
-  EnsureSystemClasses();
-  return TRUE;
 }

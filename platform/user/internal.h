@@ -1,5 +1,6 @@
 // Shared state of the window manager: the window table, classes and the
-// per-thread message queues.
+// per-thread message queues; the common controls and the automation, built
+// on the window manager, use it too.
 #pragma once
 #include <atomic>
 #include <condition_variable>
@@ -12,31 +13,6 @@
 
 #include "win/kernel.h"
 #include "win/user.h"
-
-#ifndef ERROR_INVALID_WINDOW_HANDLE
-#define ERROR_INVALID_WINDOW_HANDLE 1400L
-#endif
-#ifndef ERROR_TLW_WITH_WSCHILD
-#define ERROR_TLW_WITH_WSCHILD 1406L
-#endif
-#ifndef ERROR_CANNOT_FIND_WND_CLASS
-#define ERROR_CANNOT_FIND_WND_CLASS 1407L
-#endif
-#ifndef ERROR_WINDOW_OF_OTHER_THREAD
-#define ERROR_WINDOW_OF_OTHER_THREAD 1408L
-#endif
-#ifndef ERROR_CLASS_ALREADY_EXISTS
-#define ERROR_CLASS_ALREADY_EXISTS 1410L
-#endif
-#ifndef ERROR_CLASS_DOES_NOT_EXIST
-#define ERROR_CLASS_DOES_NOT_EXIST 1411L
-#endif
-#ifndef ERROR_INVALID_INDEX
-#define ERROR_INVALID_INDEX 1413L
-#endif
-#ifndef ERROR_CONTROL_ID_NOT_FOUND
-#define ERROR_CONTROL_ID_NOT_FOUND 1421L
-#endif
 
 namespace t65::user {
 
@@ -149,8 +125,11 @@ HWND CreateWindowInternal(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, 
 LRESULT CallProc(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 void RemoveTimersOf(HWND hwnd);
 void ActivateTopLevel(HWND hwnd, bool active);
-void NoteWindowShown(HWND hwnd);  // automation log and waiters
+// Told to the window observer, if there is one.
+void NoteWindowShown(HWND hwnd);
 void NoteWindowGone(HWND hwnd);
+int AnswerMessageBox(HWND box, UINT flags, int defaultId);
+void NoteMessageBoxAnswered(HWND box, UINT flags, int answer);
 
 // Painting.
 // A WM_PAINT due for a visible window of the current thread that passes the
@@ -210,10 +189,5 @@ LRESULT CALLBACK ButtonProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK StaticProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK EditProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK ComboBoxProc(HWND, UINT, WPARAM, LPARAM);
-LRESULT CALLBACK UpDownProc(HWND, UINT, WPARAM, LPARAM);
-LRESULT CALLBACK TrackbarProc(HWND, UINT, WPARAM, LPARAM);
-LRESULT CALLBACK ProgressProc(HWND, UINT, WPARAM, LPARAM);
-LRESULT CALLBACK ListViewProc(HWND, UINT, WPARAM, LPARAM);
-LRESULT CALLBACK TabProc(HWND, UINT, WPARAM, LPARAM);
 
 }  // namespace t65::user

@@ -1,23 +1,20 @@
 // Message boxes: a modal dialog with the text and the buttons of the flags.
-// Nobody sits in front of a headless box, so the automation answers it (by
-// default with the default button) and the log keeps what was asked.
+// Nobody sits in front of a headless box, so the window observer answers it
+// (without one, the default button does) and is told the answer.
 #include <algorithm>
 #include <cstring>
 #include <set>
 
 #include "internal.h"
-#include "t65/automation.h"
 #include "t65/dlgtemplate.h"
+#include "t65/window_observer.h"
 
 namespace t65::user {
-
-int AnswerMessageBox(const automation::WindowInfo& box, UINT flags, int defaultId);
-void NoteMessageBoxAnswered(const automation::WindowInfo& box, UINT flags, int answer);
 
 namespace {
 
 const WORD kTextId = 0xFFFF;
-const UINT kDecide = WM_APP + 0x3A5;  // private: ask the automation for the answer
+const UINT kDecide = WM_APP + 0x3A5;  // private: ask the observer for the answer
 
 struct Button {
   int id;
@@ -44,7 +41,7 @@ struct Box {
   UINT type;
   std::vector<Button> buttons;
   int defaultId;
-  automation::WindowInfo shown;
+  HWND hwnd = nullptr;
 };
 
 std::mutex g_boxesLock;
@@ -60,6 +57,7 @@ INT_PTR CALLBACK BoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_INITDIALOG: {
       SetWindowLongPtrW(h, DWLP_USER, lParam);
       box = reinterpret_cast<Box*>(lParam);
+      box->hwnd = h;
       {
         std::lock_guard guard(g_boxesLock);
         g_boxes.insert(h);
@@ -69,8 +67,7 @@ INT_PTR CALLBACK BoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       return FALSE;
     }
     case kDecide: {
-      box->shown = automation::Inspect(h);
-      int answer = AnswerMessageBox(box->shown, box->type, box->defaultId);
+      int answer = AnswerMessageBox(h, box->type, box->defaultId);
       if (answer && HasButton(box, answer)) EndDialog(h, answer);
       return TRUE;
     }
@@ -152,7 +149,7 @@ using namespace t65::user;
 
 int MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType) {
   try {
-    Box box{uType, ButtonsOf(uType), 0, {}};
+    Box box{uType, ButtonsOf(uType), 0};
     size_t def = (uType & MB_DEFMASK) >> 8;
     box.defaultId = box.buttons[def < box.buttons.size() ? def : 0].id;
     std::vector<BYTE> tmpl =
@@ -162,7 +159,7 @@ int MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType) {
     INT_PTR answer = DialogBoxIndirectParamW(nullptr, reinterpret_cast<LPCDLGTEMPLATEW>(aligned.data()), hWnd,
                                              BoxProc, reinterpret_cast<LPARAM>(&box));
     if (answer <= 0) return 0;
-    NoteMessageBoxAnswered(box.shown, uType, static_cast<int>(answer));
+    NoteMessageBoxAnswered(box.hwnd, uType, static_cast<int>(answer));
     return static_cast<int>(answer);
   } catch (...) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);

@@ -15,6 +15,9 @@ namespace ui = t65::automation;
 
 class Program : public ::testing::Test {
  protected:
+  // The programs started here answer on their automation sockets.
+  Program() { setenv("T65_AUTOMATION", "1", 1); }
+  ~Program() override { unsetenv("T65_AUTOMATION"); }
   // Starts the program as the driver starts its companions.
   HANDLE Start(std::u16string commandLine, DWORD* pid = nullptr) {
     std::u16string path = t65::ToWindowsPath(MFC_TEST_APP) + u".exe";

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "t65/automation.h"
 #include "t65/platform.h"
 #include "test_dialog.h"
 
@@ -29,6 +30,7 @@ INT_PTR CALLBACK Proc(HWND h, UINT msg, WPARAM wParam, LPARAM) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (!t65::automation::Listen()) return 100;
   std::u16string caption = t65::FromUtf8(argc > 1 ? argv[1] : "Remote card");
   test::Template t(test::EveryControl(caption));
   INT_PTR r = DialogBoxIndirectParamW(nullptr, t.get(), nullptr, Proc, 0);

@@ -10,6 +10,7 @@
 
 #include "t65/automation.h"
 #include "test_dialog.h"
+#include "win/kernel.h"
 
 extern char** environ;
 
@@ -156,6 +157,24 @@ TEST(RemoteAutomation, TheDialogOfAnotherProcessIsDrawnToAPicture) {
 
   ASSERT_TRUE(ui::Request(pid, {"click", dlg, "1"}, nullptr));
   EXPECT_EQ(child.Wait(), IDOK);
+}
+
+// Showing a window opens no socket: a process serves others once it asks to.
+TEST(RemoteAutomation, AProcessAnswersOnlyOnceItListens) {
+  HWND shown = CreateWindowExW(0, u"Static", u"Not served", WS_POPUP | WS_VISIBLE, 0, 0, 100, 40, nullptr, nullptr,
+                               nullptr, nullptr);
+  ASSERT_NE(shown, nullptr);
+  DWORD self = GetCurrentProcessId();
+  std::string error;
+  EXPECT_FALSE(ui::Request(self, {"log"}, nullptr, &error));
+  EXPECT_EQ(error, "cannot reach process " + std::to_string(self));
+
+  ASSERT_TRUE(ui::Listen());
+  Rows rows;
+  ASSERT_TRUE(ui::Request(self, {"log"}, &rows, &error)) << error;
+  ASSERT_FALSE(rows.empty());
+  EXPECT_EQ(rows.back()[0], "window \"Not served\"");
+  DestroyWindow(shown);
 }
 
 }  // namespace

@@ -344,6 +344,7 @@ TEST_F(SheetTest, TabsAndPagesOverTheAutomationSocket) {
   std::vector<std::vector<std::string>> rows;
   std::string error;
   DWORD self = GetCurrentProcessId();
+  ASSERT_TRUE(ui::Listen());
   ASSERT_TRUE(ui::Request(self, {"tab", handle, std::to_string(IDC_PS_TABCONTROL), "1"}, &rows, &error)) << error;
   ASSERT_TRUE(ui::Request(self, {"page", handle}, &rows, &error)) << error;
   ASSERT_EQ(rows.size(), 1u);

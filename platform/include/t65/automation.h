@@ -102,7 +102,7 @@ std::vector<unsigned char> EncodePng(const Picture& picture);
 bool SavePng(const Picture& picture, const std::string& path, std::string* error = nullptr);
 
 // ---- Other processes ---------------------------------------------------------
-// A process answers automation requests once it shows a window, on the Unix
+// A process answers automation requests once it asks to (Listen), on the Unix
 // socket "windows/<pid>.sock" of the per-user state directory; only processes
 // of the same user are served. A request is one line of tab-separated fields:
 //   windows                         -> hwnd, caption, 1 if a message box
@@ -117,6 +117,12 @@ bool SavePng(const Picture& picture, const std::string& path, std::string* error
 // The answer is "ok" or "error <reason>", result lines, then a line ".".
 // Tabs, line ends and backslashes inside fields are written \t, \n, \\.
 std::string SocketPath(DWORD processId);
+// Opens this process's socket and serves it from now on (once; later calls
+// answer whether it is open); false when it cannot be opened.
+bool Listen();
+// Listen() when the environment asks for it with T65_AUTOMATION=1; programs
+// that may be driven from outside call it as they start. True when not asked.
+bool ListenIfAsked();
 // Processes with a live automation socket.
 std::vector<DWORD> Processes();
 // Sends one request; false when the process cannot be reached or refused it.

@@ -3,8 +3,9 @@
 // WM_VSCROLL for a vertical bar) followed by TB_ENDTRACK.
 #include <algorithm>
 
-#include "internal.h"
-#include "look.h"
+#include "platform/comctl/comctl.h"
+#include "platform/user/internal.h"
+#include "platform/user/look.h"
 #include "win/commctrl.h"
 
 namespace t65::user {

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <fstream>
 
-#include "image_codec.h"
-#include "internal.h"
+#include "platform/user/image_codec.h"
+#include "platform/user/internal.h"
 #include "t65/automation.h"
 #include "win/wingdi.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "internal.h"
+#include "platform/user/internal.h"
 #include "sheetpage.h"
 
 namespace t65::user {

@@ -1,25 +1,22 @@
 // Automation: snapshots of windows, the log of windows shown, waiting for
-// windows, and user actions run on the thread that owns the window.
+// windows, and user actions run on the thread that owns the window. It
+// watches the window manager as its observer from the library's load on.
 #include "t65/automation.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 
-#include "internal.h"
+#include "platform/comctl/comctl.h"
+#include "platform/user/internal.h"
 #include "t65/platform.h"
+#include "t65/window_observer.h"
 #include "win/commctrl.h"
 #include "win/prsht.h"
 
 namespace t65::user {
-
-void TrackbarUserScroll(HWND h, int code, int thumbPos);
-void UpDownUserClick(HWND h, bool up);
-void ListViewClick(HWND h, POINT pt);
-bool TabUserSelect(HWND h, int index);
-bool IsMessageBox(HWND h);
-
 namespace {
 
 struct AutomationState {
@@ -27,6 +24,7 @@ struct AutomationState {
   std::condition_variable changed;
   std::vector<automation::LogEntry> log;
   automation::MessageBoxAnswerer answerer;
+  std::map<HWND, automation::WindowInfo> boxes;  // message boxes up, as they were asked
 };
 
 AutomationState& State() {
@@ -70,46 +68,60 @@ std::u16string ClassOf(HWND h) {
 
 LPARAM Point(LONG x, LONG y) { return MAKELONG(x, y); }
 
+class Observer final : public WindowObserver {
+ public:
+  void WindowShown(HWND hwnd) override {
+    automation::LogEntry entry;
+    entry.window = automation::Inspect(hwnd);
+    Append(std::move(entry));
+  }
+
+  void WindowGone(HWND) override {
+    AutomationState& s = State();
+    std::lock_guard guard(s.lock);
+    s.changed.notify_all();
+  }
+
+  int AnswerMessageBox(HWND box, UINT flags, int defaultId) override {
+    automation::WindowInfo shown = automation::Inspect(box);
+    automation::MessageBoxAnswerer answerer;
+    {
+      std::lock_guard guard(State().lock);
+      State().boxes[box] = shown;
+      answerer = State().answerer;
+    }
+    if (!answerer) return defaultId;
+    try {
+      return answerer(shown, flags);
+    } catch (...) {
+      return defaultId;
+    }
+  }
+
+  void MessageBoxAnswered(HWND box, UINT flags, int answer) override {
+    automation::LogEntry entry;
+    entry.kind = automation::LogEntry::MessageBoxAnswered;
+    {
+      std::lock_guard guard(State().lock);
+      auto it = State().boxes.find(box);
+      if (it != State().boxes.end()) {
+        entry.window = std::move(it->second);
+        State().boxes.erase(it);
+      }
+    }
+    entry.flags = flags;
+    entry.answer = answer;
+    Append(std::move(entry));
+  }
+};
+
+const bool g_observing = [] {
+  static Observer observer;
+  SetWindowObserver(&observer);
+  return true;
+}();
+
 }  // namespace
-
-void StartAutomationServer();
-
-void NoteWindowShown(HWND hwnd) {
-  StartAutomationServer();
-  automation::LogEntry entry;
-  entry.window = automation::Inspect(hwnd);
-  Append(std::move(entry));
-}
-
-void NoteWindowGone(HWND) {
-  AutomationState& s = State();
-  std::lock_guard guard(s.lock);
-  s.changed.notify_all();
-}
-
-int AnswerMessageBox(const automation::WindowInfo& box, UINT flags, int defaultId) {
-  automation::MessageBoxAnswerer answerer;
-  {
-    std::lock_guard guard(State().lock);
-    answerer = State().answerer;
-  }
-  if (!answerer) return defaultId;
-  try {
-    return answerer(box, flags);
-  } catch (...) {
-    return defaultId;
-  }
-}
-
-void NoteMessageBoxAnswered(const automation::WindowInfo& box, UINT flags, int answer) {
-  automation::LogEntry entry;
-  entry.kind = automation::LogEntry::MessageBoxAnswered;
-  entry.window = box;
-  entry.flags = flags;
-  entry.answer = answer;
-  Append(std::move(entry));
-}
-
 }  // namespace t65::user
 
 namespace t65::automation {

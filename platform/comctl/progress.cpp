@@ -1,8 +1,9 @@
 // Progress bar: a position within a range.
 #include <algorithm>
 
-#include "internal.h"
-#include "look.h"
+#include "platform/comctl/comctl.h"
+#include "platform/user/internal.h"
+#include "platform/user/look.h"
 #include "win/commctrl.h"
 
 namespace t65::user {

@@ -3,7 +3,7 @@
 // shown; OK and Apply ask every page made so far, in order.
 #include <algorithm>
 
-#include "internal.h"
+#include "platform/user/internal.h"
 #include "sheetpage.h"
 #include "win/commctrl.h"
 

@@ -1,6 +1,6 @@
-// Automation from other processes: a Unix socket per process that shows
-// windows, serving the automation calls to processes of the same user, and
-// the client side of it.
+// Automation from other processes: a Unix socket per process that asks for
+// it, serving the automation calls to processes of the same user, and the
+// client side of it.
 #include <dirent.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -15,7 +15,7 @@
 #include <mutex>
 #include <thread>
 
-#include "internal.h"
+#include "platform/user/internal.h"
 #include "t65/automation.h"
 #include "t65/platform.h"
 
@@ -320,18 +320,15 @@ bool RequestPicture(DWORD processId, HWND window, std::vector<unsigned char>* pn
   return true;
 }
 
-}  // namespace t65::automation
-
-namespace t65::user {
-
-void StartAutomationServer() {
+bool Listen() {
   static std::once_flag once;
+  static bool listening = false;
   std::call_once(once, [] {
     std::string dir = StateDirectory() + "/windows";
     ::mkdir(dir.c_str(), 0700);
-    std::string path = automation::SocketPath(GetCurrentProcessId());
+    std::string path = SocketPath(GetCurrentProcessId());
     sockaddr_un addr;
-    if (!automation::FillAddress(path, &addr)) return;
+    if (!FillAddress(path, &addr)) return;
     int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return;
     ::unlink(path.c_str());  // left by an earlier process with our id
@@ -340,8 +337,8 @@ void StartAutomationServer() {
       ::close(fd);
       return;
     }
-    automation::g_socketPath = path;
-    std::atexit(automation::RemoveSocket);
+    g_socketPath = path;
+    std::atexit(RemoveSocket);
     std::thread([fd] {
       for (;;) {
         int client = ::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
@@ -349,11 +346,18 @@ void StartAutomationServer() {
           if (errno == EINTR || errno == ECONNABORTED) continue;
           return;
         }
-        automation::ServeConnection(client);
+        ServeConnection(client);
         ::close(client);
       }
     }).detach();
+    listening = true;
   });
+  return listening;
 }
 
-}  // namespace t65::user
+bool ListenIfAsked() {
+  const char* asked = std::getenv("T65_AUTOMATION");
+  return !asked || !*asked || std::strcmp(asked, "0") == 0 || Listen();
+}
+
+}  // namespace t65::automation

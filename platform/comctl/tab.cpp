@@ -3,8 +3,9 @@
 // (TCN_SELCHANGING may refuse) and then tells it (TCN_SELCHANGE).
 #include <algorithm>
 
-#include "internal.h"
-#include "look.h"
+#include "platform/comctl/comctl.h"
+#include "platform/user/internal.h"
+#include "platform/user/look.h"
 #include "win/commctrl.h"
 
 namespace t65::user {

@@ -3,8 +3,9 @@
 // owner-drawn list asks its parent for it with WM_MEASUREITEM.
 #include <algorithm>
 
-#include "internal.h"
-#include "look.h"
+#include "platform/comctl/comctl.h"
+#include "platform/user/internal.h"
+#include "platform/user/look.h"
 #include "win/commctrl.h"
 
 namespace t65::user {

@@ -5,8 +5,9 @@
 #include <algorithm>
 #include <string>
 
-#include "internal.h"
-#include "look.h"
+#include "platform/comctl/comctl.h"
+#include "platform/user/internal.h"
+#include "platform/user/look.h"
 #include "win/commctrl.h"
 
 namespace t65::user {

@@ -1,0 +1,34 @@
+// The window manager's observer (see t65/window_observer.h).
+#include "t65/window_observer.h"
+
+#include <atomic>
+
+#include "internal.h"
+
+namespace t65::user {
+namespace {
+
+std::atomic<WindowObserver*> g_observer = nullptr;
+
+}  // namespace
+
+void SetWindowObserver(WindowObserver* observer) { g_observer = observer; }
+
+void NoteWindowShown(HWND hwnd) {
+  if (WindowObserver* o = g_observer) o->WindowShown(hwnd);
+}
+
+void NoteWindowGone(HWND hwnd) {
+  if (WindowObserver* o = g_observer) o->WindowGone(hwnd);
+}
+
+int AnswerMessageBox(HWND box, UINT flags, int defaultId) {
+  WindowObserver* o = g_observer;
+  return o ? o->AnswerMessageBox(box, flags, defaultId) : defaultId;
+}
+
+void NoteMessageBoxAnswered(HWND box, UINT flags, int answer) {
+  if (WindowObserver* o = g_observer) o->MessageBoxAnswered(box, flags, answer);
+}
+
+}  // namespace t65::user
