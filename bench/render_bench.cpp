@@ -2,11 +2,14 @@
 // bytes it writes to the spooler, beside the least work any renderer does.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -15,7 +18,6 @@
 #include "render/device.h"
 #include "render/surface.h"
 #include "settings/settings.h"
-#include "t65/jobcapture.h"
 #include "t65/spooler.h"
 #include "tools/t65/install.h"
 #include "win/kernel.h"
@@ -28,28 +30,32 @@ using namespace t65;
 constexpr char16_t kPrinter[] = u"Bench Printer";
 constexpr int kPrintPanels = 4;  // Y, M, C, K of a YMCKO ribbon; the overlay is not drawn
 
-// A spooler in a temporary directory with one T65 printer, and the driver's
-// bytes kept in memory.
+// A spooler in a temporary directory with one T65 printer, which keeps the
+// jobs the driver writes in place of sending them to the printer's port.
 class Spooler {
  public:
   Spooler() {
     dir_ = (std::filesystem::temp_directory_path() / "t65-bench-XXXXXX").string();
     if (!mkdtemp(dir_.data())) return;
-    service_ = std::make_unique<spooler::EmbeddedService>(dir_);
+    spooler::ServiceOptions options;
+    options.jobSink = [this](const std::u16string&, const std::u16string&, const std::vector<BYTE>& bytes) {
+      std::lock_guard guard(lock_);
+      lastJob_ = bytes.size();
+      ++jobs_;
+      jobArrived_.notify_all();
+    };
+    service_ = std::make_unique<spooler::EmbeddedService>(dir_, std::move(options));
     std::string step;
     if (!service_->Ok() || !tool::InstallPrinter(kPrinter, tool::kDefaultPort, step)) return;
     PRINTER_DEFAULTSW access{nullptr, nullptr, PRINTER_ALL_ACCESS};
     std::u16string name = kPrinter;
-    if (!OpenPrinterW(name.data(), &printer_, &access) || !jobcapture::Start()) return;
-    DOC_INFO_1W doc{const_cast<LPWSTR>(u"bench"), nullptr, const_cast<LPWSTR>(u"RAW")};
-    ok_ = StartDocPrinterW(printer_, 1, reinterpret_cast<LPBYTE>(&doc)) != 0;
+    ok_ = OpenPrinterW(name.data(), &printer_, &access) && StartDoc();
   }
   ~Spooler() {
     if (printer_) {
       EndDocPrinter(printer_);
       ClosePrinter(printer_);
     }
-    jobcapture::Stop();
     service_.reset();
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
@@ -57,8 +63,30 @@ class Spooler {
   bool Ok() const { return ok_; }
   HANDLE Printer() const { return printer_; }
 
+  // Ends the spooler's document with what the driver wrote since the last
+  // call and starts the next; the size of the ended job, 0 when it is lost.
+  size_t NextDocument() {
+    std::unique_lock lock(lock_);
+    size_t before = jobs_;
+    lock.unlock();
+    if (!EndDocPrinter(printer_)) return 0;
+    lock.lock();
+    size_t size = jobArrived_.wait_for(lock, std::chrono::seconds(60), [&] { return jobs_ > before; }) ? lastJob_ : 0;
+    lock.unlock();
+    return StartDoc() ? size : 0;
+  }
+
  private:
+  bool StartDoc() {
+    DOC_INFO_1W doc{const_cast<LPWSTR>(u"bench"), nullptr, const_cast<LPWSTR>(u"RAW")};
+    return StartDocPrinterW(printer_, 1, reinterpret_cast<LPBYTE>(&doc)) != 0;
+  }
+
   std::string dir_;
+  std::mutex lock_;
+  std::condition_variable jobArrived_;
+  size_t jobs_ = 0;
+  size_t lastJob_ = 0;
   std::unique_ptr<spooler::EmbeddedService> service_;
   HANDLE printer_ = nullptr;
   bool ok_ = false;
@@ -133,14 +161,14 @@ void render_card(benchmark::State& state) {
   for (auto _ : state) {
     for (const auto* side : {&front, &back}) {
       state.PauseTiming();
-      if (side == &front) jobcapture::Reset();
       if (!render::DrvStartPage(device.Surface())) return state.SkipWithError("DrvStartPage failed");
       device.Draw(*side);
       state.ResumeTiming();
       if (!render::DrvSendPage(device.Surface())) return state.SkipWithError("DrvSendPage failed");
     }
     state.PauseTiming();
-    bytes = jobcapture::Bytes().size();
+    bytes = spooler.NextDocument();
+    if (!bytes) return state.SkipWithError("the spooler did not take the card's job");
     state.ResumeTiming();
   }
   state.counters["card_bytes"] = static_cast<double>(bytes);

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "t65/jobcapture.h"
+#include "tests/support/jobcapture.h"
 #include "win/kernel.h"
 #include "win/winspool.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "t65/jobcapture.h"
+#include "tests/support/jobcapture.h"
 #include "t65/platform.h"
 #include "t65/spooler.h"
 #include "tests/gdi/fake_driver.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "stream_decoder.h"
-#include "t65/jobcapture.h"
+#include "tests/support/jobcapture.h"
 #include "tests/render/render_fixture.h"
 #include "tests/settings/printer_fixture.h"
 #include "win/wingdi.h"

@@ -2,7 +2,7 @@
 
 #include "render/callbacks.h"
 #include "render/surface.h"
-#include "t65/jobcapture.h"
+#include "tests/support/jobcapture.h"
 #include "win/winspool.h"
 
 namespace t65::test {

@@ -7,7 +7,7 @@
 #include "render/callbacks.h"
 #include "settings/record.h"
 #include "stream_decoder.h"
-#include "t65/jobcapture.h"
+#include "tests/support/jobcapture.h"
 #include "tests/settings/printer_fixture.h"
 #include "win/winddi.h"
 

@@ -8,7 +8,7 @@
 
 #include "render/work_buffers.h"
 #include "settings/fields.h"
-#include "t65/jobcapture.h"
+#include "tests/support/jobcapture.h"
 #include "tests/render/render_fixture.h"
 
 namespace t65::test {

@@ -12,7 +12,7 @@
 #include "render/text_escapes.h"
 #include "render/work_buffers.h"
 #include "settings/fields.h"
-#include "t65/jobcapture.h"
+#include "tests/support/jobcapture.h"
 #include "tests/render/render_fixture.h"
 #include "win/wingdi.h"
 

@@ -1,11 +1,14 @@
 // t65 render CARD.json -o FILE: prints a card layout through the graphics
 // engine and the driver, as an application does, and keeps what the driver
 // wrote for the printer.
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <mutex>
+#include <optional>
 
-#include "t65/jobcapture.h"
 #include "t65/platform.h"
 #include "t65/spooler.h"
 #include "tools/t65/cli.h"
@@ -31,9 +34,31 @@ constexpr char kUsage[] =
     "printable area. The card is printed on a T65 printer of a spooler run in a temporary directory.\n";
 
 constexpr char16_t kPrinter[] = u"T65";
+constexpr auto kJobWait = std::chrono::seconds(60);
+
+// The job the temporary spooler takes in place of the printer's port.
+class KeptJob {
+ public:
+  void Take(const std::vector<BYTE>& bytes) {
+    std::lock_guard guard(lock_);
+    bytes_ = bytes;
+    arrived_.notify_all();
+  }
+  // The job's bytes once the spooler has it; nothing after the time-out.
+  std::optional<std::vector<BYTE>> Wait() {
+    std::unique_lock lock(lock_);
+    arrived_.wait_for(lock, kJobWait, [&] { return bytes_.has_value(); });
+    return bytes_;
+  }
+
+ private:
+  std::mutex lock_;
+  std::condition_variable arrived_;
+  std::optional<std::vector<BYTE>> bytes_;
+};
 
 // Prints the layout; the printer must be installed.
-int Print(const Layout& layout, const std::string& outPath) {
+int Print(const Layout& layout, KeptJob& job, const std::string& outPath) {
   std::vector<BYTE> record;
   std::string error;
   if (!BuildDevmode(kPrinter, layout, record, error)) {
@@ -41,19 +66,15 @@ int Print(const Layout& layout, const std::string& outPath) {
     std::cerr << "t65: " << error << "\n";
     return kExitUsage;
   }
-  // What the driver writes stays in this process instead of going to the spooler's queue.
-  if (!jobcapture::Start()) return Failure("keeping the printer's bytes", ERROR_CALL_NOT_IMPLEMENTED);
-  jobcapture::Reset();
   std::string call;
-  int status = PrintLayout(kPrinter, layout, record, u"t65 render", call) ? kExitOk : Failure(call);
-  jobcapture::Stop();
-  if (status != kExitOk) return status;
-  std::vector<BYTE> bytes = jobcapture::Bytes();
-  if (!WriteFileBytes(outPath, bytes.data(), bytes.size(), error)) {
+  if (!PrintLayout(kPrinter, layout, record, u"t65 render", call)) return Failure(call);
+  std::optional<std::vector<BYTE>> bytes = job.Wait();
+  if (!bytes) return Failure("waiting for the spooler to take the job", ERROR_TIMEOUT);
+  if (!WriteFileBytes(outPath, bytes->data(), bytes->size(), error)) {
     std::cerr << "t65: " << error << "\n";
     return kExitFailed;
   }
-  std::cout << "wrote " << outPath << " (" << bytes.size() << " bytes)\n";
+  std::cout << "wrote " << outPath << " (" << bytes->size() << " bytes)\n";
   return kExitOk;
 }
 
@@ -77,7 +98,13 @@ int RenderVerb(int argc, char** argv) {
   if (!mkdtemp(dir.data())) return Failure("cannot create a temporary directory", ERROR_PATH_NOT_FOUND);
   int status;
   {
-    spooler::EmbeddedService service(dir);
+    // What the driver writes is kept as the spooler's job, in place of the port.
+    KeptJob job;
+    spooler::ServiceOptions options;
+    options.jobSink = [&job](const std::u16string&, const std::u16string&, const std::vector<BYTE>& bytes) {
+      job.Take(bytes);
+    };
+    spooler::EmbeddedService service(dir, std::move(options));
     std::string step;
     if (!service.Ok()) {
       std::cerr << "t65: cannot start the spooler: " << service.Error() << "\n";
@@ -85,7 +112,7 @@ int RenderVerb(int argc, char** argv) {
     } else if (!InstallPrinter(kPrinter, kDefaultPort, step)) {
       status = Failure(step);
     } else {
-      status = Print(layout, args.Get("-o"));
+      status = Print(layout, job, args.Get("-o"));
     }
   }
   std::error_code ec;

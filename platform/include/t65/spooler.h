@@ -35,7 +35,8 @@ struct ServiceOptions {
       queryPort;
   // Takes each job in place of the printer's port, with the printer's name,
   // the document's name and the job's bytes, on the printer's job thread;
-  // the job is then done. For tests of programs that print. Unset: jobs go
+  // the job is then done: the one way a program keeps a job's bytes as the
+  // driver wrote them (`t65 render`, the benchmarks, tests). Unset: jobs go
   // to the port (through the driver's language monitor when it names one).
   std::function<void(const std::u16string& printer, const std::u16string& document, const std::vector<BYTE>& bytes)>
       jobSink;

@@ -1,5 +1,5 @@
-// Print jobs kept in memory (see t65/jobcapture.h).
-#include "t65/jobcapture.h"
+// Print jobs kept in memory (see jobcapture.h).
+#include "tests/support/jobcapture.h"
 
 #include <dlfcn.h>
 

@@ -1,4 +1,5 @@
-// Keeping a program's print jobs in memory instead of the spooler's queue.
+// A test double of the spooler: a test program's print jobs kept in memory
+// instead of the spooler's queue, and writes that fail on demand.
 //
 // The library defines the spooler client's document calls (StartDocPrinterW,
 // StartPagePrinter, WritePrinter, EndPagePrinter, EndDocPrinter,
