@@ -130,6 +130,7 @@ void NoteWindowShown(HWND hwnd);
 void NoteWindowGone(HWND hwnd);
 int AnswerMessageBox(HWND box, UINT flags, int defaultId);
 void NoteMessageBoxAnswered(HWND box, UINT flags, int answer);
+bool IsMessageBox(HWND hwnd);  // shown by MessageBoxW
 
 // Painting.
 // A WM_PAINT due for a visible window of the current thread that passes the

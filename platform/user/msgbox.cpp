@@ -7,7 +7,6 @@
 
 #include "internal.h"
 #include "t65/dlgtemplate.h"
-#include "t65/window_observer.h"
 
 namespace t65::user {
 

@@ -25,7 +25,4 @@ class WindowObserver {
 // Installs the observer of every window of the process (nullptr: none).
 void SetWindowObserver(WindowObserver* observer);
 
-// Whether the window is a message box that MessageBoxW shows.
-bool IsMessageBox(HWND hwnd);
-
 }  // namespace t65::user
