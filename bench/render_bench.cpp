@@ -3,13 +3,12 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <memory>
-#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,12 +37,7 @@ class Spooler {
     dir_ = (std::filesystem::temp_directory_path() / "t65-bench-XXXXXX").string();
     if (!mkdtemp(dir_.data())) return;
     spooler::ServiceOptions options;
-    options.jobSink = [this](const std::u16string&, const std::u16string&, const std::vector<BYTE>& bytes) {
-      std::lock_guard guard(lock_);
-      lastJob_ = bytes.size();
-      ++jobs_;
-      jobArrived_.notify_all();
-    };
+    options.jobSink = kept_.Sink();
     service_ = std::make_unique<spooler::EmbeddedService>(dir_, std::move(options));
     std::string step;
     if (!service_->Ok() || !tool::InstallPrinter(kPrinter, tool::kDefaultPort, step)) return;
@@ -66,14 +60,9 @@ class Spooler {
   // Ends the spooler's document with what the driver wrote since the last
   // call and starts the next; the size of the ended job, 0 when it is lost.
   size_t NextDocument() {
-    std::unique_lock lock(lock_);
-    size_t before = jobs_;
-    lock.unlock();
     if (!EndDocPrinter(printer_)) return 0;
-    lock.lock();
-    size_t size = jobArrived_.wait_for(lock, std::chrono::seconds(60), [&] { return jobs_ > before; }) ? lastJob_ : 0;
-    lock.unlock();
-    return StartDoc() ? size : 0;
+    std::optional<std::vector<BYTE>> job = kept_.Next(std::chrono::seconds(60));
+    return StartDoc() && job ? job->size() : 0;
   }
 
  private:
@@ -83,10 +72,7 @@ class Spooler {
   }
 
   std::string dir_;
-  std::mutex lock_;
-  std::condition_variable jobArrived_;
-  size_t jobs_ = 0;
-  size_t lastJob_ = 0;
+  spooler::KeptJobs kept_;
   std::unique_ptr<spooler::EmbeddedService> service_;
   HANDLE printer_ = nullptr;
   bool ok_ = false;

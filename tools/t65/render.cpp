@@ -2,11 +2,9 @@
 // engine and the driver, as an application does, and keeps what the driver
 // wrote for the printer.
 #include <chrono>
-#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
-#include <mutex>
 #include <optional>
 
 #include "t65/platform.h"
@@ -36,29 +34,8 @@ constexpr char kUsage[] =
 constexpr char16_t kPrinter[] = u"T65";
 constexpr auto kJobWait = std::chrono::seconds(60);
 
-// The job the temporary spooler takes in place of the printer's port.
-class KeptJob {
- public:
-  void Take(const std::vector<BYTE>& bytes) {
-    std::lock_guard guard(lock_);
-    bytes_ = bytes;
-    arrived_.notify_all();
-  }
-  // The job's bytes once the spooler has it; nothing after the time-out.
-  std::optional<std::vector<BYTE>> Wait() {
-    std::unique_lock lock(lock_);
-    arrived_.wait_for(lock, kJobWait, [&] { return bytes_.has_value(); });
-    return bytes_;
-  }
-
- private:
-  std::mutex lock_;
-  std::condition_variable arrived_;
-  std::optional<std::vector<BYTE>> bytes_;
-};
-
 // Prints the layout; the printer must be installed.
-int Print(const Layout& layout, KeptJob& job, const std::string& outPath) {
+int Print(const Layout& layout, spooler::KeptJobs& kept, const std::string& outPath) {
   std::vector<BYTE> record;
   std::string error;
   if (!BuildDevmode(kPrinter, layout, record, error)) {
@@ -68,7 +45,7 @@ int Print(const Layout& layout, KeptJob& job, const std::string& outPath) {
   }
   std::string call;
   if (!PrintLayout(kPrinter, layout, record, u"t65 render", call)) return Failure(call);
-  std::optional<std::vector<BYTE>> bytes = job.Wait();
+  std::optional<std::vector<BYTE>> bytes = kept.Next(kJobWait);
   if (!bytes) return Failure("waiting for the spooler to take the job", ERROR_TIMEOUT);
   if (!WriteFileBytes(outPath, bytes->data(), bytes->size(), error)) {
     std::cerr << "t65: " << error << "\n";
@@ -99,11 +76,9 @@ int RenderVerb(int argc, char** argv) {
   int status;
   {
     // What the driver writes is kept as the spooler's job, in place of the port.
-    KeptJob job;
+    spooler::KeptJobs kept;
     spooler::ServiceOptions options;
-    options.jobSink = [&job](const std::u16string&, const std::u16string&, const std::vector<BYTE>& bytes) {
-      job.Take(bytes);
-    };
+    options.jobSink = kept.Sink();
     spooler::EmbeddedService service(dir, std::move(options));
     std::string step;
     if (!service.Ok()) {
@@ -112,7 +87,7 @@ int RenderVerb(int argc, char** argv) {
     } else if (!InstallPrinter(kPrinter, kDefaultPort, step)) {
       status = Failure(step);
     } else {
-      status = Print(layout, job, args.Get("-o"));
+      status = Print(layout, kept, args.Get("-o"));
     }
   }
   std::error_code ec;

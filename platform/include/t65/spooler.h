@@ -10,8 +10,12 @@
 #pragma once
 #include <sys/types.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,6 +44,32 @@ struct ServiceOptions {
   // to the port (through the driver's language monitor when it names one).
   std::function<void(const std::u16string& printer, const std::u16string& document, const std::vector<BYTE>& bytes)>
       jobSink;
+};
+
+// The jobs a service takes through its sink, for a program that waits for
+// what it printed: options.jobSink = kept.Sink(), the object outliving the service.
+class KeptJobs {
+ public:
+  std::function<void(const std::u16string&, const std::u16string&, const std::vector<BYTE>&)> Sink() {
+    return [this](const std::u16string&, const std::u16string&, const std::vector<BYTE>& bytes) {
+      std::lock_guard guard(lock_);
+      jobs_.push_back(bytes);
+      arrived_.notify_all();
+    };
+  }
+  // The bytes of the oldest job not taken yet, waiting for one; nothing after the time-out.
+  std::optional<std::vector<BYTE>> Next(std::chrono::milliseconds timeout) {
+    std::unique_lock lock(lock_);
+    if (!arrived_.wait_for(lock, timeout, [&] { return !jobs_.empty(); })) return std::nullopt;
+    std::vector<BYTE> bytes = std::move(jobs_.front());
+    jobs_.pop_front();
+    return bytes;
+  }
+
+ private:
+  std::mutex lock_;
+  std::condition_variable arrived_;
+  std::deque<std::vector<BYTE>> jobs_;
 };
 
 class Service;
