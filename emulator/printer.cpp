@@ -20,7 +20,8 @@ PrinterState Printer::State() const {
 PrinterState Printer::Reported() const {
     std::lock_guard lock(mutex_);
     PrinterState st = state_;
-    if (!queue_.empty()) {
+    // A card is out once its pictures are.
+    if (!queue_.empty() || finishing_) {
         if (st.busy == 0) st.busy = 1;
         if (st.print == 0) st.print = kPrintPrinting;
     }

@@ -335,7 +335,11 @@ int Print(const Args& args, const Layout& layout) {
     std::this_thread::sleep_for(kPoll);
     watchCards();
   }
-  ReportPictures(NewCardPictures(emulator.pictures, before), emulator.pictures);
+  // Jobs print one after another, and the emulator numbers the cards as they
+  // come: this job's cards are the last ones when it has left the queue.
+  std::vector<CardPictures> cards = NewCardPictures(emulator.pictures, before);
+  if (cards.size() > static_cast<size_t>(copies)) cards.erase(cards.begin(), cards.end() - copies);
+  ReportPictures(cards, emulator.pictures);
   ReportTracks(printer, layout);
   return kExitOk;
 }
