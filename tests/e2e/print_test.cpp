@@ -234,6 +234,20 @@ TEST_F(PrintEndToEnd, ConcurrentPrintsEachNameTheirOwnCards) {
   EXPECT_EQ(cards(Slurp(one)), 1) << Slurp(one);
 }
 
+// A printer that takes every byte and never says the cards came out: the job
+// is not called printed.
+TEST_F(PrintEndToEnd, JobThePrinterNeverConfirmedIsNotCalledPrinted) {
+  const std::string layoutPath = std::string(T65_EXAMPLES) + "/card-front.json";
+  ASSERT_EQ(T65("print '" + layoutPath + "'").status, 0);
+  ASSERT_EQ(Emulator("--set deaf=1").status, 0);
+  Result unconfirmed = T65("print '" + layoutPath + "'");
+  EXPECT_EQ(unconfirmed.status, 1) << unconfirmed.out << unconfirmed.err;
+  EXPECT_EQ(unconfirmed.out.find("printed job"), std::string::npos) << unconfirmed.out;
+  EXPECT_NE(unconfirmed.err.find("job 2 was sent to \"T65\", but the printer never reported its cards done"),
+            std::string::npos)
+      << unconfirmed.err;
+}
+
 // A restarted emulator numbers on from the pictures there: none is written over.
 TEST_F(PrintEndToEnd, RestartedEmulatorWritesOverNoPicture) {
   const std::string layoutPath = std::string(T65_EXAMPLES) + "/card-front.json";
