@@ -19,9 +19,9 @@ class CDataPrintJob;
 // as ANSI text "job,sent,done,counter,doubtful": the job id, the cards whose
 // end went to the printer, the cards the printer has reported done, its card
 // counter when it did (-1 when it gave none), and the cards a printer that
-// lost its port may not have finished. It is written
-// at card boundaries, so that a job started again after the port was lost or
-// the service stopped goes on at the first card the printer did not get.
+// lost its port may not have finished. It is written at card boundaries, so
+// that a job started again after the port was lost or the service stopped
+// goes on at the first card the printer did not finish.
 #define JOB_PROGRESS_VALUE u"JobProgress"
 
 class CMonitor {
@@ -52,13 +52,14 @@ class CMonitor {
   HANDLE QueryMutex() const { return m_hQuery; }
 
  private:
-  CPrintMonitorCard* m_pCache;
   // A job that printed before: cancels what the printer holds of its card
-  // and skips the cards it has.
+  // and skips the cards it has; a new one is recorded.
   void ResumeJob(PortRecord* port);
   // Records the cards sent and done, and the printer's card counter then,
   // when they changed.
   void NoteProgress(PortRecord* port, DWORD done, int counter);
+
+  CPrintMonitorCard* m_pCache;
 
   CDataPrintJob* m_pJob = nullptr;  // the job record while a unit is on its way
   bool m_bSkipped = false;          // the last unit went to the printer in an earlier run
