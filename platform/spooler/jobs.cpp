@@ -157,7 +157,8 @@ DWORD JobQueue::ReportedStatus(const Job& job) const {
   DWORD status = job.row.status;
   if (job.printing) status |= JOB_STATUS_PRINTING;
   if (job.error) status |= JOB_STATUS_ERROR;
-  if (job.sent) status |= JOB_STATUS_PRINTED;
+  if (job.sent) status |= JOB_STATUS_COMPLETE;
+  if (job.printed) status |= JOB_STATUS_PRINTED;
   return status;
 }
 

@@ -159,7 +159,8 @@ std::string JobStateText(DWORD status) {
   if (status & JOB_STATUS_DELETING) return "being deleted";
   if (status & JOB_STATUS_PAUSED) return "held";
   if (status & JOB_STATUS_ERROR) return "waiting for the printer's port";
-  if (status & JOB_STATUS_PRINTED) return "sent to the printer";
+  if (status & JOB_STATUS_PRINTED) return "printed";
+  if (status & JOB_STATUS_COMPLETE) return "sent to the printer";
   if (status & JOB_STATUS_PRINTING) return "printing";
   if (status & JOB_STATUS_SPOOLING) return "spooling";
   return "waiting";
