@@ -128,6 +128,7 @@ int Serve(const std::string& socket, const std::vector<std::string>& items, cons
         }
     t65emu::Printer printer(state);
     if (!out.empty()) printer.SetPictureDir(out);
+    printer.SetLog(stderr);
 
     // Signals are taken by sigwait below, not by the server thread.
     sigset_t stop;
@@ -151,8 +152,7 @@ int Serve(const std::string& socket, const std::vector<std::string>& items, cons
     PrintCards(printer.Cards());
     if (std::size_t held = printer.CardsWaiting())
         std::fprintf(stderr, "t65-printer: %zu cards not printed: error %d stands\n", held, printer.State().error);
-    PrintErrors(printer.Errors());
-    return printer.Errors().empty() ? 0 : 1;
+    return printer.Errors().empty() ? 0 : 1;  // each fault was logged as it came
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "printer.h"
 
+#include <algorithm>
+#include <filesystem>
+
 #include "panel_png.h"
 #include "printer_errors.h"
 
@@ -17,7 +20,8 @@ PrinterState Printer::State() const {
 PrinterState Printer::Reported() const {
     std::lock_guard lock(mutex_);
     PrinterState st = state_;
-    if (!queue_.empty()) {
+    // A card is out once its pictures are.
+    if (!queue_.empty() || finishing_) {
         if (st.busy == 0) st.busy = 1;
         if (st.print == 0) st.print = kPrintPrinting;
     }
@@ -50,13 +54,33 @@ void Printer::Clear() {
 }
 
 void Printer::SetPictureDir(std::string dir) {
+    int last = 0;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+        const std::string name = entry.path().filename().string();
+        int number = 0;
+        if (std::sscanf(name.c_str(), "job%d-", &number) == 1) last = std::max(last, number);
+    }
     std::lock_guard lock(mutex_);
     pictureDir_ = std::move(dir);
+    jobs_ = std::max(jobs_, last);
+}
+
+void Printer::SetLog(std::FILE* log) {
+    std::lock_guard lock(mutex_);
+    log_ = log;
+}
+
+void Printer::Log(const DecodeError& fault) {
+    if (!log_) return;
+    std::fprintf(log_, "t65-printer: offset %zu: %s\n", fault.offset, fault.message.c_str());
+    std::fflush(log_);
 }
 
 void Printer::Accept(DecodedStream job) {
     std::lock_guard lock(mutex_);
     ++jobs_;
+    for (const DecodeError& e : job.errors) Log(e);
     errors_.insert(errors_.end(), job.errors.begin(), job.errors.end());
     if (!job.cards.empty()) queue_.push_back({std::move(job), jobs_});
     changed_.notify_all();
@@ -65,6 +89,7 @@ void Printer::Accept(DecodedStream job) {
 void Printer::Fault(std::size_t offset, std::string message) {
     std::lock_guard lock(mutex_);
     errors_.push_back({offset, std::move(message)});
+    Log(errors_.back());
     changed_.notify_all();
 }
 

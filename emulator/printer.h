@@ -22,6 +22,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -54,8 +55,11 @@ public:
     // an empty ribbon puts in a new one.
     void Clear();
 
-    // Panel pictures of every accepted job go here when set.
+    // Panel pictures of every accepted job go here when set, numbered on
+    // from the pictures already there so that none is written over.
     void SetPictureDir(std::string dir);
+    // Every fault goes to this log as it is found, when set.
+    void SetLog(std::FILE* log);
 
     // A decoded job: its errors are kept at once, its cards are queued for
     // printing (card counter, magnetic data of the last card, pictures of the
@@ -96,11 +100,13 @@ private:
     bool WaitWhileStopped(std::unique_lock<std::mutex>& lock, std::uint64_t generation);
     void WritePictures(const Job& job, std::unique_lock<std::mutex>& lock);
     bool Stopped() const;  // an error stops printing
+    void Log(const DecodeError& fault);  // with the lock held
 
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;
     PrinterState state_;
     std::string pictureDir_;
+    std::FILE* log_ = nullptr;
     std::vector<Card> cards_;
     std::vector<DecodeError> errors_;
     std::vector<std::string> pictures_;

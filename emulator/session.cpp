@@ -41,7 +41,14 @@ std::string Session::Receive(std::span<const std::uint8_t> bytes) {
 void Session::Close() {
     if (!in_.empty()) Fault(0, std::to_string(in_.size()) + " bytes of an unfinished command or block at close");
     in_.clear();
-    DecodeJob();
+    // A card without its end is not printed: the printer waits for the rest
+    // or a cancel, and drops it when the host is gone.
+    if (!job_.empty()) {
+        printer_.Fault(jobBase_, "job cut off: " + std::to_string(job_.size()) +
+                                     " bytes of an unfinished card dropped at close");
+        jobBase_ += job_.size();
+        job_.clear();
+    }
 }
 
 void Session::Fault(std::size_t pos, std::string message) { printer_.Fault(received_ + pos, std::move(message)); }

@@ -19,7 +19,7 @@ public:
     // Consumes what can be understood so far and returns the answers it caused.
     std::string Receive(std::span<const std::uint8_t> bytes);
 
-    // The host closed the port: a job still open is decoded as it stands.
+    // The host closed the port: a card still open is dropped as a fault.
     void Close();
 
     // Out-of-band control lines (ESC '#' TEXT LF): "deviceid" answers the

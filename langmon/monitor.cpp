@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -65,10 +66,75 @@ CMonitor::~CMonitor() {
   delete m_pCache;
 }
 
-BOOL CMonitor::BeginJob(PortRecord*) {
+BOOL CMonitor::BeginJob(PortRecord* port) {
   m_pJob = nullptr;
-  CJobRecordLock lock(m_hTransaction);
-  return lock.Held() && m_pCache->ResetJob();
+  m_bSkipped = m_bConfirmed = false;
+  {
+    CJobRecordLock lock(m_hTransaction);
+    if (!lock.Held() || !m_pCache->ResetJob()) return FALSE;
+  }
+  ResumeJob(port);
+  return TRUE;
+}
+
+void CMonitor::ResumeJob(PortRecord* port) {
+  m_cSent = m_cDone = m_cDoubtful = 0;
+  m_iCounter = -1;
+  HANDLE printer = PrinterHandle(port);
+  if (!printer || !m_pCache->JobRecord()) return;
+  char text[64] = {};
+  DWORD type = 0, needed = 0;
+  std::u16string name(JOB_PROGRESS_VALUE);
+  unsigned long job = 0, sent = 0, done = 0, doubtful = 0;
+  long counter = -1;
+  if (GetPrinterDataW(printer, name.data(), &type, reinterpret_cast<LPBYTE>(text), sizeof text - 1, &needed) !=
+          ERROR_SUCCESS ||
+      std::sscanf(text, "%lu,%lu,%lu,%ld,%lu", &job, &sent, &done, &counter, &doubtful) != 5 ||
+      job != port->pJob->JobId || done > sent) {
+    // A new job: recorded at once, so that a restart knows the printer may
+    // hold a part of its first card.
+    m_cSent = ~0u;
+    NoteProgress(port, 0, -1);
+    return;
+  }
+  // The printer has the cards up to `done`; of those sent whole since, a
+  // printer still at work holds one unfinished, which the cancel ejects and
+  // which is printed again. A printer at rest has finished every card it got
+  // whole, or it started afresh and lost what it had: they are not sent
+  // again, as a card printed twice is worse than one lost, and only its card
+  // counter can tell that they came out. A printer that does not answer is
+  // taken to be at rest. The cancel also drops a card the printer got in part.
+  bool ready = true;
+  auto* status = static_cast<CDataStatus*>(PollStatus(port, &ready));
+  int now = -1;
+  if (!status || !status->GetCount(&now)) now = -1;
+  const bool atWork = status && (status->IsBusy() || status->IsPrinting());
+  const DWORD resume = atWork ? done : sent;
+  const bool counted = counter >= 0 && now >= counter && static_cast<unsigned long>(now - counter) == sent - done;
+  if (!atWork && !counted) doubtful += sent - done;
+  SendCancel(port);
+  {
+    CJobRecordLock lock(m_hTransaction);
+    if (lock.Held()) m_pCache->JobRecord()->SkipCards(resume);
+  }
+  m_cDoubtful = doubtful;
+  m_cSent = ~0u;  // recorded anew
+  NoteProgress(port, resume, now);
+}
+
+void CMonitor::NoteProgress(PortRecord* port, DWORD done, int counter) {
+  const DWORD sent = std::max(done, m_pCache->JobRecord() ? m_pCache->JobRecord()->CardsSent() : 0);
+  HANDLE printer = PrinterHandle(port);
+  if ((sent == m_cSent && done == m_cDone && counter == m_iCounter) || !printer) return;
+  m_cSent = sent;
+  m_cDone = done;
+  m_iCounter = counter;
+  char text[64];
+  int length = std::snprintf(text, sizeof text, "%lu,%lu,%lu,%d,%lu", static_cast<unsigned long>(port->pJob->JobId),
+                             static_cast<unsigned long>(sent), static_cast<unsigned long>(done), counter,
+                             static_cast<unsigned long>(m_cDoubtful));
+  std::u16string name(JOB_PROGRESS_VALUE);
+  SetPrinterDataW(printer, name.data(), REG_BINARY, reinterpret_cast<LPBYTE>(text), static_cast<DWORD>(length + 1));
 }
 
 // Each spooler buffer goes in three calls: one stages a unit, one sends it,
@@ -88,7 +154,18 @@ BOOL CMonitor::WriteJobData(PortRecord* port, LPBYTE bytes, DWORD count, LPDWORD
     m_pJob = static_cast<CDataPrintJob*>(record);
     return TRUE;
   }
-  if (m_pJob->Pending()) return Transact(port, m_pJob, true);
+  if (m_pJob->Pending()) {
+    m_bSkipped = m_pJob->Skipping();
+    if (m_bSkipped) {
+      CJobRecordLock lock(m_hTransaction);
+      if (!lock.Held()) return FALSE;
+      m_pJob->SkipUnit();
+      return TRUE;
+    }
+    if (!Transact(port, m_pJob, true)) return FALSE;
+    NoteProgress(port, m_cDone, m_iCounter);
+    return TRUE;
+  }
   if (m_pJob->BytesSent() == 0) {
     // The bytes went to the hold buffer: nothing went to the printer, so
     // there is nothing to wait for. The next call stages the next unit; the
@@ -98,11 +175,17 @@ BOOL CMonitor::WriteJobData(PortRecord* port, LPBYTE bytes, DWORD count, LPDWORD
     m_pJob = nullptr;
     return TRUE;
   }
-  if (m_pJob->CardDataSeen() && m_pCache->AtQuietPoint()) {
+  if (!m_bSkipped && m_pJob->CardDataSeen() && m_pCache->AtQuietPoint()) {
     bool ready = true;
-    if (PollStatus(port, &ready) && !ready) {
-      Sleep(PollPause(m_pCache));
-      return TRUE;
+    if (CData* status = PollStatus(port, &ready)) {
+      if (!ready) {
+        Sleep(PollPause(m_pCache));
+        return TRUE;
+      }
+      // Nothing at work in the printer: every card it got whole is done.
+      int counter = -1;
+      if (!status->GetCount(&counter)) counter = -1;
+      NoteProgress(port, m_pJob->CardsSent(), counter);
     }
   }
   *written = m_pJob->TakeConsumed();
@@ -112,6 +195,7 @@ BOOL CMonitor::WriteJobData(PortRecord* port, LPBYTE bytes, DWORD count, LPDWORD
 
 BOOL CMonitor::FinishJob(PortRecord* port) {
   m_pJob = nullptr;
+  bool delivered = true;
   if (CDataPrintJob* job = m_pCache->JobRecord()) {
     {
       CJobRecordLock lock(m_hTransaction);
@@ -119,20 +203,31 @@ BOOL CMonitor::FinishJob(PortRecord* port) {
     }
     // The held bytes were reported taken: they go, for as long as the
     // printer takes any of them.
-    while (job->Pending() && Transact(port, job, true) && job->BytesSent()) {
+    while (job->Pending() && !job->Skipping() && Transact(port, job, true) && job->BytesSent()) {
     }
+    delivered = !job->Pending() || job->Skipping();
+    if (delivered) NoteProgress(port, m_cDone, m_iCounter);
   }
   HANDLE printer = PrinterHandle(port);
   CPrintJob queue(printer);
+  // The job is printed once the printer, having had all of it, reports
+  // nothing at work.
   for (;;) {
     if (queue.FirstJobDeleting()) {
       SendCancel(port);
       break;
     }
-    if (m_pCache->SlowPoll() && queue.MoreThanOneJob()) break;
+    if (m_pCache->SlowPoll() && queue.MoreThanOneJob()) {
+      m_bConfirmed = delivered && m_cDone == m_cSent && m_cDoubtful == 0;
+      break;
+    }
     bool ready = true;
     auto* status = static_cast<CDataStatus*>(PollStatus(port, &ready));
-    if (!status || !status->IsPrinting()) break;
+    if (!status) break;
+    if (!status->IsPrinting()) {
+      m_bConfirmed = delivered && m_cDoubtful == 0;
+      break;
+    }
     Sleep(PollPause(m_pCache));
   }
   if (printer) StoreNumber(printer, u"PrinterError", PRINTER_ERROR_NONE);

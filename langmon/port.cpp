@@ -296,8 +296,12 @@ BOOL EndDocOnPort(PortRecord* port) {
   if (ValidJob(port->pJob)) port->pMonitor->FinishJob(port);
   CPortListLock lock;
   if (PortJobRecord* job = port->pJob; ValidJob(job)) {
-    if ((port->flags & PORT_BUSY) && job->hPrinter && SetJobW)
+    if ((port->flags & PORT_BUSY) && job->hPrinter && SetJobW) {
       SetJobW(job->hPrinter, job->JobId, 0, nullptr, JOB_CONTROL_SENT_TO_PRINTER);
+      // Only a printer that reported the job's cards done has printed it.
+      if (port->pMonitor->JobConfirmed())
+        SetJobW(job->hPrinter, job->JobId, 0, nullptr, JOB_CONTROL_LAST_PAGE_EJECTED);
+    }
     port->pJob = nullptr;
     FreeJob(job);
   }

@@ -28,6 +28,7 @@ bool CDataPrintJob::Prepare(LPCWSTR valueName) {
   m_cbHeldStart = 0;
   m_Framing = JOB_FRAMING_UNKNOWN;
   m_bCardData = false;
+  m_cCardEnds = m_cPendingCardEnds = m_cCardsSent = m_cSkip = 0;
   return CData::Prepare(valueName);
 }
 
@@ -36,6 +37,7 @@ void CDataPrintJob::Sent(DWORD count) {
   m_cbSent = count;
   m_pPending += count;
   m_cbPending -= count;
+  if (m_cbPending == 0) m_cCardsSent = m_cPendingCardEnds;
 }
 
 bool CDataPrintJob::SetText(const char* bytes, DWORD count) {
@@ -65,6 +67,7 @@ void CDataPrintJob::Flush() {
   m_cbHeld = 0;
   m_cbHeldStart = 0;
   m_cbSent = 0;
+  m_cPendingCardEnds = m_cCardEnds;
 }
 
 void CDataPrintJob::Stage(const BYTE* bytes, DWORD count) {
@@ -94,6 +97,7 @@ void CDataPrintJob::Stage(const BYTE* bytes, DWORD count) {
     }
     m_pPending = m_Hold;
     m_cbPending = unit;
+    m_cPendingCardEnds = m_cCardEnds;
     if (unit >= m_cbHeld) {
       // The spooler's bytes past the unit are presented again.
       m_cbConsumed = unit - m_cbHeld;
@@ -114,6 +118,7 @@ void CDataPrintJob::Stage(const BYTE* bytes, DWORD count) {
     m_pPending = bytes;
     m_cbPending = unit;
     m_cbConsumed = unit;
+    m_cPendingCardEnds = m_cCardEnds;
     return;
   }
   m_cbHeld = std::min<DWORD>(count, JOB_HOLD_SIZE);
@@ -227,6 +232,7 @@ bool CDataPrintJobCard::CommandStep(const BYTE* bytes, DWORD r, DWORD blockLeft,
       return true;
     case 'j':
       m_bCardData = true;
+      CardEnded();
       m_State = SCAN_AFTER_CARD_END;
       m_cPanels = 0;
       *taken = kCommandSize;

@@ -43,6 +43,14 @@ class CDataPrintJob : public CData {
 
   DWORD Pending() const { return m_cbPending; }
   bool CardDataSeen() const { return m_bCardData; }
+  // Cards whose end went to the printer in a unit that was sent whole.
+  DWORD CardsSent() const { return m_cCardsSent; }
+  // The stream's first `cards` cards reached the printer in an earlier run
+  // of the job: their units are taken without being sent.
+  void SkipCards(DWORD cards) { m_cSkip = cards; }
+  bool Skipping() const { return m_cCardsSent < m_cSkip; }
+  // Takes the pending unit as if it had been written.
+  void SkipUnit() { Sent(m_cbPending); }
   int Framing() const { return m_Framing; }
   DWORD Held() const { return m_cbHeld; }
 
@@ -50,6 +58,8 @@ class CDataPrintJob : public CData {
   // The scanner lost its place: it starts again at the next command.
   virtual void Resync() {}
   void Stage(const BYTE* bytes, DWORD count);
+  // The scanner passed a card end.
+  void CardEnded() { ++m_cCardEnds; }
 
   CPacket* m_pFramer;
   const BYTE* m_pPending = nullptr;
@@ -60,6 +70,10 @@ class CDataPrintJob : public CData {
   DWORD m_cbConsumed = 0;
   bool m_bCardData = false;
   int m_Framing = JOB_FRAMING_UNKNOWN;
+  DWORD m_cCardEnds = 0;         // card ends scanned
+  DWORD m_cPendingCardEnds = 0;  // card ends scanned up to the end of the pending unit
+  DWORD m_cCardsSent = 0;
+  DWORD m_cSkip = 0;
 };
 
 // Scanner states.

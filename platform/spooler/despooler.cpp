@@ -14,8 +14,10 @@ namespace {
 
 // What WritePort is handed at a time.
 constexpr size_t kChunk = 64 * 1024;
-// Wait before trying a port again that could not take a job.
+// Wait before trying a port again that could not take a job, doubled after
+// each failure in a row up to the bound.
 constexpr unsigned kRetryMs = 1000;
+constexpr unsigned kRetryMaxMs = 8000;
 // Wait after a write that took nothing without failing; the language monitor
 // does this while the printer reports an error and paces itself.
 constexpr unsigned kIdleMs = 10;
@@ -66,7 +68,8 @@ void Despooler::Run() {
 
 void Despooler::Retry(const JobRow& job) {
   jobs_.SetError(job.id, true);
-  jobs_.Pause(job.id, stop_, kRetryMs);
+  jobs_.Pause(job.id, stop_, std::min(kRetryMs << std::min(failures_, 8u), kRetryMaxMs));
+  ++failures_;
   jobs_.Unfinished(job.id);
 }
 
@@ -83,6 +86,7 @@ void Despooler::Print(const JobRow& job) {
     for (ssize_t n; file.fd >= 0 && (n = file.Read(buffer, sizeof buffer)) > 0;)
       bytes.insert(bytes.end(), buffer, buffer + n);
     options_.jobSink(*printer.name, job.document.value_or(u""), bytes);
+    jobs_.Control(printer_, job.id, JOB_CONTROL_LAST_PAGE_EJECTED, [](int64_t) { return true; });
     jobs_.Done(job.id);
     return;
   }
@@ -98,37 +102,43 @@ void Despooler::Print(const JobRow& job) {
   if (!table.pfnStartDocPort(port->Handle(), printerName.data(), job.id, 1, reinterpret_cast<LPBYTE>(&doc)))
     return Retry(job);
   jobs_.SetError(job.id, false);
-  bool sent = Send(job, *port);
+  Sent sent = Send(job, *port);
   // The monitor may wait here until the printer has finished the job.
   table.pfnEndDocPort(port->Handle());
-  if (sent || !stop_)
+  if (sent == Sent::kPortLost) return Retry(job);
+  if (sent == Sent::kAll || !stop_)
     jobs_.Done(job.id);
   else
     jobs_.Unfinished(job.id);
 }
 
-bool Despooler::Send(const JobRow& job, const Port& port) {
+Despooler::Sent Despooler::Send(const JobRow& job, const Port& port) {
   Fd file(jobs_.SpoolFile(job.id));
-  if (file.fd < 0) return true;  // nothing left to send
+  if (file.fd < 0) return Sent::kAll;  // nothing left to send
   const MONITOR2& table = port.Table();
   // The monitor may keep pointing into this buffer between calls: it changes
   // only once every byte in it was taken.
   std::vector<BYTE> buffer(kChunk);
   for (;;) {
-    if (!jobs_.MayGoOn(job.id, stop_)) return false;
+    if (!jobs_.MayGoOn(job.id, stop_)) return Sent::kStopped;
     ssize_t n = file.Read(buffer.data(), buffer.size());
-    if (n <= 0) return true;
+    if (n <= 0) return Sent::kAll;
     DWORD size = static_cast<DWORD>(n), offset = 0;
     while (offset < size) {
-      if (!jobs_.MayGoOn(job.id, stop_)) return false;
+      if (!jobs_.MayGoOn(job.id, stop_)) return Sent::kStopped;
       DWORD written = 0;
       if (!table.pfnWritePort(port.Handle(), buffer.data() + offset, size - offset, &written)) {
-        // The same bytes again once the port recovers; a job never times out.
+        // The printer may have lost what it had of the job: the port is
+        // opened anew and the monitor takes the job up at the card the
+        // printer did not finish. Without a monitor the same bytes go again
+        // once the port recovers. A job never times out.
+        if (port.HasLanguageMonitor()) return Sent::kPortLost;
         jobs_.SetError(job.id, true);
         jobs_.Pause(job.id, stop_, kRetryMs);
         continue;
       }
       jobs_.SetError(job.id, false);
+      failures_ = 0;
       if (written == 0) {
         jobs_.Pause(job.id, stop_, kIdleMs);
         continue;

@@ -22,12 +22,16 @@ class Despooler {
   void RequestStop();
 
  private:
+  enum class Sent { kAll, kStopped, kPortLost };
+
   void Run();
   void Print(const JobRow& job);
-  // Every byte of the spool file through WritePort; false when the job was
-  // deleted or the service stops first.
-  bool Send(const JobRow& job, const Port& port);
-  // The port cannot take the job now: it waits and tries again.
+  // Every byte of the spool file through WritePort; kStopped when the job was
+  // deleted or the service stops first, kPortLost when the port failed under
+  // a language monitor, which can start the job again where the printer lost it.
+  Sent Send(const JobRow& job, const Port& port);
+  // The port cannot take the job now: it waits, longer after each failure in
+  // a row up to a bound, and tries the job again.
   void Retry(const JobRow& job);
 
   PrinterId printer_;
@@ -36,6 +40,7 @@ class Despooler {
   Ports& ports_;
   const ServiceOptions& options_;
   std::atomic<bool> stop_{false};
+  unsigned failures_ = 0;  // port failures in a row
   std::thread thread_;
 };
 

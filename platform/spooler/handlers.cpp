@@ -81,6 +81,7 @@ std::vector<BYTE> Service::Dispatch(Session& session, const std::vector<BYTE>& r
       {wire::Request::AbortPrinter, &Service::OnAbortPrinter},
       {wire::Request::EnumJobs, &Service::OnEnumJobs},
       {wire::Request::SetJob, &Service::OnSetJob},
+      {wire::Request::GetJob, &Service::OnGetJob},
   };
   try {
     wire::Reader in(request);

@@ -29,6 +29,21 @@ DWORD DocumentOf(Session& s, uint32_t handle, Session::Printer*& printer) {
   return printer->job ? ERROR_SUCCESS : ERROR_SPL_NO_STARTDOC;
 }
 
+JobRecord JobOf(const PrinterRecord& printer, const JobRow& row, DWORD position) {
+  JobRecord r;
+  r.id = row.id;
+  r.printerName = printer.name;
+  r.machineName = row.machineName;
+  r.userName = row.userName;
+  r.document = row.document;
+  r.datatype = row.datatype;
+  r.status = row.status;
+  r.position = position;
+  r.size = static_cast<DWORD>(std::min<uint64_t>(row.size, 0xFFFFFFFFu));
+  r.submitted = row.submitted;
+  return r;
+}
+
 }  // namespace
 
 void Service::EndSession(Session& session) {
@@ -131,21 +146,23 @@ DWORD Service::OnEnumJobs(Session& s, wire::Reader& in, wire::Writer& out) {
   std::vector<DWORD> positions;
   std::vector<JobRow> rows = jobs_.List(printer->id, first, count, positions);
   out.U32(static_cast<uint32_t>(rows.size()));
-  for (size_t i = 0; i < rows.size(); ++i) {
-    const JobRow& row = rows[i];
-    JobRecord r;
-    r.id = row.id;
-    r.printerName = p.name;
-    r.machineName = row.machineName;
-    r.userName = row.userName;
-    r.document = row.document;
-    r.datatype = row.datatype;
-    r.status = row.status;
-    r.position = positions[i];
-    r.size = static_cast<DWORD>(std::min<uint64_t>(row.size, 0xFFFFFFFFu));
-    r.submitted = row.submitted;
-    Write(out, r);
-  }
+  for (size_t i = 0; i < rows.size(); ++i) Write(out, JobOf(p, rows[i], positions[i]));
+  return ERROR_SUCCESS;
+}
+
+DWORD Service::OnGetJob(Session& s, wire::Reader& in, wire::Writer& out) {
+  uint32_t handle = in.U32();
+  DWORD id = in.U32();
+  if (!in.Done()) return ERROR_INVALID_DATA;
+  auto* printer = FindHandle(s, handle);
+  if (!printer) return ERROR_INVALID_HANDLE;
+  PrinterRecord p;
+  DWORD error = store_->GetPrinter(printer->id, p);
+  if (error != ERROR_SUCCESS) return error;
+  JobRow row;
+  DWORD position = 0;
+  if (!jobs_.Get(printer->id, id, row, position)) return ERROR_INVALID_PARAMETER;
+  Write(out, JobOf(p, row, position));
   return ERROR_SUCCESS;
 }
 

@@ -20,6 +20,9 @@ constexpr DWORD kStoredStatus = JOB_STATUS_SPOOLING | JOB_STATUS_PAUSED | JOB_ST
 
 constexpr const char* kSpoolSuffix = ".spl";
 
+// How many jobs that left the queue can still be asked how they ended.
+constexpr size_t kEndedJobs = 256;
+
 bool Deleting(DWORD status) { return (status & JOB_STATUS_DELETING) != 0; }
 
 }  // namespace
@@ -135,6 +138,13 @@ void JobQueue::Drop(DWORD id) {
 }
 
 void JobQueue::Remove(std::map<DWORD, Job>::iterator it) {
+  Job& job = it->second;
+  JobRow& ended = ended_[it->first] = job.row;
+  ended.status = Deleting(job.row.status) ? JOB_STATUS_DELETED
+                 : job.printed           ? JOB_STATUS_PRINTED
+                 : job.sent              ? JOB_STATUS_COMPLETE
+                                         : JOB_STATUS_DELETED;
+  if (ended_.size() > kEndedJobs) ended_.erase(ended_.begin());
   if (it->second.fd >= 0) ::close(it->second.fd);
   store_.DeleteJob(it->first);
   std::error_code ec;
@@ -147,7 +157,8 @@ DWORD JobQueue::ReportedStatus(const Job& job) const {
   DWORD status = job.row.status;
   if (job.printing) status |= JOB_STATUS_PRINTING;
   if (job.error) status |= JOB_STATUS_ERROR;
-  if (job.sent) status |= JOB_STATUS_PRINTED;
+  if (job.sent) status |= JOB_STATUS_COMPLETE;
+  if (job.printed) status |= JOB_STATUS_PRINTED;
   return status;
 }
 
@@ -165,6 +176,26 @@ std::vector<JobRow> JobQueue::List(PrinterId printer, DWORD first, DWORD count, 
     positions.push_back(static_cast<DWORD>(i + 1));
   }
   return out;
+}
+
+bool JobQueue::Get(PrinterId printer, DWORD id, JobRow& row, DWORD& position) {
+  std::lock_guard guard(lock_);
+  if (auto it = jobs_.find(id); it != jobs_.end()) {
+    if (it->second.row.printer != printer) return false;
+    row = it->second.row;
+    row.status = ReportedStatus(it->second);
+    // Queue order: the job printing first, then by id.
+    position = 1;
+    for (const auto& [other, job] : jobs_)
+      if (other != id && job.row.printer == printer && (job.printing || (!it->second.printing && other < id)))
+        ++position;
+    return true;
+  }
+  auto ended = ended_.find(id);
+  if (ended == ended_.end() || ended->second.printer != printer) return false;
+  row = ended->second;
+  position = 0;
+  return true;
 }
 
 DWORD JobQueue::Control(PrinterId printer, DWORD id, DWORD command,
@@ -195,6 +226,7 @@ DWORD JobQueue::Control(PrinterId printer, DWORD id, DWORD command,
     case JOB_CONTROL_SENT_TO_PRINTER:
     case JOB_CONTROL_LAST_PAGE_EJECTED:
       job.sent = true;
+      job.printed = job.printed || command == JOB_CONTROL_LAST_PAGE_EJECTED;
       changed_.notify_all();
       return ERROR_SUCCESS;
     default:
@@ -233,7 +265,7 @@ bool JobQueue::NextToPrint(PrinterId printer, const std::atomic<bool>& stop, Job
       if (job.row.printer != printer || job.fd >= 0 || job.printing) continue;
       if (job.row.status & (JOB_STATUS_PAUSED | JOB_STATUS_DELETING)) continue;
       job.printing = true;
-      job.sent = false;
+      job.sent = job.printed = false;
       row = job.row;
       return true;
     }

@@ -40,6 +40,9 @@ class JobQueue {
   // The jobs of a printer in queue order (the one printing first), from
   // 0-based position `first`, at most `count`.
   std::vector<JobRow> List(PrinterId printer, DWORD first, DWORD count, std::vector<DWORD>& positions);
+  // A job of the queue with its reported status and position, or one that
+  // left it lately with how it ended (position 0); false for neither.
+  bool Get(PrinterId printer, DWORD id, JobRow& job, DWORD& position);
   // JOB_CONTROL_* by a caller who may control the job (`mayControl` gets the
   // job's owner uid).
   DWORD Control(PrinterId printer, DWORD id, DWORD command, const std::function<bool(int64_t owner)>& mayControl);
@@ -73,6 +76,7 @@ class JobQueue {
     bool printing = false;
     bool error = false;
     bool sent = false;
+    bool printed = false;  // the printer reported it printed
   };
   DWORD ReportedStatus(const Job& job) const;
   void Remove(std::map<DWORD, Job>::iterator it);
@@ -82,6 +86,7 @@ class JobQueue {
   std::mutex lock_;
   std::condition_variable changed_;
   std::map<DWORD, Job> jobs_;  // by id, which is submission order
+  std::map<DWORD, JobRow> ended_;  // the last jobs that left the queue, status how they ended
 };
 
 }  // namespace t65::spooler

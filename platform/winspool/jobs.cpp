@@ -140,6 +140,26 @@ BOOL EnumJobsW(HANDLE hPrinter, DWORD FirstJob, DWORD NoJobs, DWORD Level, LPBYT
   });
 }
 
+BOOL GetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD cbBuf, LPDWORD pcbNeeded) {
+  return Guarded<BOOL>(FALSE, [&] {
+    if (!pcbNeeded) return Result(ERROR_INVALID_PARAMETER);
+    if (Level != 1) return Result(ERROR_INVALID_LEVEL);
+    std::vector<BYTE> body;
+    wire::Reader in;
+    DWORD error = CallOnHandle(hPrinter, wire::Request::GetJob, [&](wire::Writer& w) { w.U32(JobId); }, body, in);
+    if (error != ERROR_SUCCESS) return Result(error);
+    JobRecord job = ReadJob(in);
+    if (!in.Ok()) return Result(ERROR_INVALID_DATA);
+    Packer measure(nullptr, sizeof(JOB_INFO_1W));
+    PackJob(job, nullptr, measure);
+    if (!CheckFits(measure.Used(), cbBuf, pcbNeeded)) return FALSE;
+    if (!pJob) return Result(ERROR_INVALID_PARAMETER);
+    Packer packer(pJob, sizeof(JOB_INFO_1W));
+    PackJob(job, pJob, packer);
+    return Result(ERROR_SUCCESS);
+  });
+}
+
 BOOL SetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE, DWORD Command) {
   return Guarded<BOOL>(FALSE, [&] {
     // Only commands: no job fields are changed here.

@@ -34,6 +34,7 @@ const HMODULE gModule = t65::RegisterPlatformModule(
                          {"AbortPrinter", Proc(&AbortPrinter)},
                          {"EnumJobsW", Proc(&EnumJobsW)},
                          {"SetJobW", Proc(&SetJobW)},
+                         {"GetJobW", Proc(&GetJobW)},
                      });
 
 }  // namespace

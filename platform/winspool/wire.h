@@ -46,6 +46,7 @@ enum class Request : uint32_t {
   AbortPrinter,
   EnumJobs,
   SetJob,
+  GetJob,
 };
 
 // Appends fields to a body.

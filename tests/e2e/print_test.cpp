@@ -217,6 +217,49 @@ TEST_F(PrintEndToEnd, RibbonOutHoldsTheJobUntilTheErrorIsCleared) {
   EXPECT_GT(Previews(), previews) << "the held card was printed once the error was cleared";
 }
 
+// Two people print at once: each is told of its own cards only.
+TEST_F(PrintEndToEnd, ConcurrentPrintsEachNameTheirOwnCards) {
+  const std::string layoutPath = std::string(T65_EXAMPLES) + "/card-front.json";
+  ASSERT_EQ(T65("print '" + layoutPath + "'").status, 0);
+  ASSERT_EQ(Emulator("--set slow=20").status, 0);
+  const std::string t65 = "T65_HOME='" + home_ + "' '" + (bin_ / "t65").string() + "' print '" + layoutPath + "'";
+  const std::string three = home_ + "/three.txt", one = home_ + "/one.txt";
+  const std::string both = t65 + " --copies 3 >'" + three + "' 2>&1 & " + t65 + " >'" + one + "' 2>&1; wait";
+  ASSERT_EQ(std::system(both.c_str()), 0);
+  const std::regex card(R"(card \d+ front:)");
+  auto cards = [&](const std::string& text) {
+    return std::distance(std::sregex_iterator(text.begin(), text.end(), card), std::sregex_iterator());
+  };
+  EXPECT_EQ(cards(Slurp(three)), 3) << Slurp(three);
+  EXPECT_EQ(cards(Slurp(one)), 1) << Slurp(one);
+}
+
+// A printer that takes every byte and never says the cards came out: the job
+// is not called printed.
+TEST_F(PrintEndToEnd, JobThePrinterNeverConfirmedIsNotCalledPrinted) {
+  const std::string layoutPath = std::string(T65_EXAMPLES) + "/card-front.json";
+  ASSERT_EQ(T65("print '" + layoutPath + "'").status, 0);
+  ASSERT_EQ(Emulator("--set deaf=1").status, 0);
+  Result unconfirmed = T65("print '" + layoutPath + "'");
+  EXPECT_EQ(unconfirmed.status, 1) << unconfirmed.out << unconfirmed.err;
+  EXPECT_EQ(unconfirmed.out.find("printed job"), std::string::npos) << unconfirmed.out;
+  EXPECT_NE(unconfirmed.err.find("job 2 was sent to \"T65\", but the printer never reported its cards done"),
+            std::string::npos)
+      << unconfirmed.err;
+}
+
+// A restarted emulator numbers on from the pictures there: none is written over.
+TEST_F(PrintEndToEnd, RestartedEmulatorWritesOverNoPicture) {
+  const std::string layoutPath = std::string(T65_EXAMPLES) + "/card-front.json";
+  ASSERT_EQ(T65("print '" + layoutPath + "'").status, 0);
+  const size_t previews = Previews();
+  Stop(home_ + "/emulator/t65-printer.pid");
+  Result again = T65("print '" + layoutPath + "'");
+  ASSERT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(Previews(), previews + 1);
+  EXPECT_NE(again.out.find("job2-card1-side1.png"), std::string::npos) << again.out;
+}
+
 TEST_F(PrintEndToEnd, ErrorsAUserMeetsSayWhatToDo) {
   fs::path bad = fs::path(home_) / "bad.json";
   std::ofstream(bad) << R"({"front": {"rectangles": [{"x": 1, "y": 2, "width": 3}]}})";

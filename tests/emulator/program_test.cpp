@@ -4,13 +4,18 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "control_client.h"
@@ -61,6 +66,8 @@ protected:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, (dir_ + "/log").c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int rc = ::posix_spawn(&server_, program.c_str(), &actions, nullptr, argv.data(), environ);
         posix_spawn_file_actions_destroy(&actions);
         if (rc != 0) return false;
@@ -79,9 +86,37 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
+    std::string Log() const {
+        std::ifstream in(dir_ + "/log");
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
     std::string dir_;
     pid_t server_ = 0;
 };
+
+// Garbage and a job cut off in its middle are logged while the printer runs.
+TEST_F(ProgramTest, FaultsAreLoggedAsTheyArrive) {
+    ASSERT_TRUE(StartPrinter({}));
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socket = dir_ + "/port";
+    std::memcpy(address.sun_path, socket.c_str(), socket.size() + 1);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const char bytes[] = "garbage\x1B_00\x00\x00\x00\x10\x1B\x00\x02";
+    ASSERT_EQ(::send(fd, bytes, sizeof bytes - 1, MSG_NOSIGNAL), ssize_t(sizeof bytes - 1));
+    ::close(fd);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (Log().find("at close") == std::string::npos && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const std::string log = Log();
+    EXPECT_NE(log.find("offset 0: unexpected byte 0x67 and 6 more"), std::string::npos) << log;
+    EXPECT_NE(log.find("offset 7: 11 bytes of an unfinished command or block at close"), std::string::npos) << log;
+    EXPECT_EQ(StopPrinter(), 1);
+}
 
 TEST_F(ProgramTest, ErrorsRaisedAndClearedFromTheCommandLine) {
     ASSERT_TRUE(StartPrinter({"--error", "card-jam", "--slow", "5"}));

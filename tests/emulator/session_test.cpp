@@ -159,14 +159,16 @@ TEST(Session, CancelDropsTheUnfinishedJob) {
     EXPECT_TRUE(printer.Errors().empty());
 }
 
-TEST(Session, CloseDecodesACardWithoutCardEnd) {
+TEST(Session, CloseDropsACardWithoutCardEndAsAFault) {
     Printer printer;
     Session s(printer);
     Send(s, Block(Cmd("XZ")) + Ribbon(1, 127) + PanelBlock('3', "1,0,0", {LineRecord(LineOf({2}))}));
-    EXPECT_TRUE(printer.Cards().empty());
     s.Close();
-    ASSERT_TRUE(printer.WaitForCards(1, 10s));
-    EXPECT_FALSE(printer.Cards()[0].cardEnd);
+    ASSERT_TRUE(printer.WaitIdle(10s));
+    EXPECT_TRUE(printer.Cards().empty());
+    ASSERT_EQ(printer.Errors().size(), 1u);
+    EXPECT_EQ(printer.Errors()[0].offset, 0u);
+    EXPECT_NE(printer.Errors()[0].message.find("unfinished card"), std::string::npos);
 }
 
 TEST(Session, JobErrorsAreCountedInJobBytes) {

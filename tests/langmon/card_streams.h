@@ -33,7 +33,7 @@ inline streamtest::Bytes Panel(char code, int records) {
 // One-sided YMCKO cards with three dye panels and the full overlay, as the
 // printer accepts them. The first card's data command holds text whose
 // UTF-16 bytes read as a panel header. With `track`, each card carries a
-// magnetic track.
+// magnetic track that numbers it ("%B1001^CARD?" for the first).
 inline CardStream Cards(int cards, bool track = false) {
   using streamtest::Block;
   using streamtest::Cmd;
@@ -43,7 +43,10 @@ inline CardStream Cards(int cards, bool track = false) {
     if (card == 0) s.Add(streamtest::DataCommand(u"\x1B\x4302 \x8F hello"), true);
     s.Add(Block(Cmd("XZ")), true);
     s.Add(Block(Cmd("W")), true);
-    if (track) s.Add(Block(streamtest::TrackCommand('1', 1, streamtest::Str("%B1234^CARD?"))), true);
+    if (track) {
+      const std::string text = "%B" + std::to_string(1001 + card) + "^CARD?";
+      s.Add(Block(streamtest::TrackCommand('1', 1, streamtest::Str(text.c_str()))), true);
+    }
     s.Add(streamtest::Ribbon(7, 38), true);
     s.Add(Panel('0', 3), false);  // one panel since the card began
     s.Add(Panel('1', 1), true);   // two

@@ -23,7 +23,17 @@ struct Outcome {
   Bytes out;
   std::vector<size_t> quiet;  // offsets in out where the stream was quiet
   bool stalled = false;
+  DWORD cardsSent = 0;
 };
+
+// Card ends whose block went out whole.
+DWORD CardEndsIn(const Bytes& out) {
+  const Bytes end = Block(Cmd("j"));
+  DWORD n = 0;
+  for (auto at = out.begin(); (at = std::search(at, out.end(), end.begin(), end.end())) != out.end(); at += end.size())
+    ++n;
+  return n;
+}
 
 // Plays the spooler and the port: hands the stream over in `chunk`-byte
 // buffers, sends every staged unit in writes of at most `writeLimit` bytes,
@@ -41,6 +51,8 @@ Outcome Drive(const Bytes& stream, size_t chunk, DWORD writeLimit = 0) {
       DWORD n = writeLimit ? std::min(count, writeLimit) : count;
       run.out.insert(run.out.end(), unit, unit + n);
       job->Sent(n);
+      // A card counts as sent only once its end is out.
+      EXPECT_LE(job->CardsSent(), CardEndsIn(run.out));
       if (job->Pending()) {
         EXPECT_FALSE(cache.AtQuietPoint()) << "part of a unit is still to go";
       }
@@ -59,6 +71,7 @@ Outcome Drive(const Bytes& stream, size_t chunk, DWORD writeLimit = 0) {
   run.stalled = offset < stream.size();
   job->Flush();
   send();
+  run.cardsSent = job->CardsSent();
   return run;
 }
 
@@ -73,6 +86,7 @@ TEST(JobStreamTest, EveryCuttingSendsEachByteOnceAndQueriesOnlyBetweenPanelPairs
     Outcome run = Drive(s.bytes, c.chunk, c.writeLimit);
     EXPECT_FALSE(run.stalled);
     EXPECT_TRUE(run.out == s.bytes);
+    EXPECT_EQ(run.cardsSent, 2u);
     for (size_t at : run.quiet) EXPECT_TRUE(s.quiet.count(at)) << "quiet at " << at;
     if (c.chunk >= s.bytes.size()) {
       // Whole buffers: every unit ends at a block's end, so every quiet point is seen.

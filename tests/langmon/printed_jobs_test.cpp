@@ -1,10 +1,14 @@
 // The spooler service printing through the language monitor to the printer
 // emulator: jobs wait while the printer reports an error and go on when it
 // clears, a job deleted in the middle of a card is cancelled on the printer,
-// queued jobs outlive a restart of the service, and the monitor's value names
-// answer through GetPrinterDataW in this process and in another.
+// queued jobs outlive a restart of the service, a job goes on where the
+// printer left it after the port was lost or the service killed, and the
+// monitor's value names answer through GetPrinterDataW in this process and in
+// another.
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -28,6 +33,8 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr const char16_t* kPrinter = u"Card Printer";
+
+const std::multiset<std::string> kFourCards{"1001", "1002", "1003", "1004"};
 
 template <class F>
 bool WaitFor(F done) {
@@ -66,6 +73,9 @@ class PrintedJobsTest : public testing::Test {
   void TearDown() override {
     if (printer_) ClosePrinter(printer_);
     service_.reset();
+    if (pid_t pid = ServicePid(); program_ && pid > 0 && ::kill(pid, SIGTERM) == 0) {
+      EXPECT_TRUE(ServiceGone());
+    }
     t65::spooler::SetClientStateDirectory({}, true);
     server_.reset();
     std::error_code ec;
@@ -77,10 +87,48 @@ class PrintedJobsTest : public testing::Test {
     std::string error;
     ASSERT_TRUE(server_->Start(&error)) << error;
   }
-  void StartService() {
+  virtual void StartService() {
     t65::spooler::SetClientStateDirectory(dir_, false);
     service_ = std::make_unique<t65::spooler::EmbeddedService>(dir_, t65::spooler::ServiceOptions{});
     ASSERT_TRUE(service_->Ok()) << service_->Error();
+  }
+  // The service as a program of its own (started by the first call that
+  // finds none) writes its process id into the lock it holds.
+  pid_t ServicePid() const {
+    std::ifstream in(dir_ + "/spoold.lock");
+    pid_t pid = 0;
+    return in >> pid ? pid : 0;
+  }
+  bool ServiceGone() const {
+    return WaitFor([&] {
+      int fd = ::open((dir_ + "/spoold.lock").c_str(), O_RDWR | O_CLOEXEC);
+      if (fd < 0) return true;
+      bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+      ::close(fd);
+      return free;
+    });
+  }
+  // How the job left the queue, or 0.
+  DWORD Ended(DWORD job) {
+    std::vector<BYTE> buffer(4096);
+    DWORD needed = 0;
+    if (!GetJobW(printer_, job, 1, buffer.data(), static_cast<DWORD>(buffer.size()), &needed)) return 0;
+    const auto* info = reinterpret_cast<const JOB_INFO_1W*>(buffer.data());
+    return info->Position == 0 ? info->Status : 0;
+  }
+  // The numbers of the cards the printers printed, from their tracks.
+  static std::multiset<std::string> Numbers(std::initializer_list<const t65emu::Printer*> printers, size_t skip = 0) {
+    std::multiset<std::string> numbers;
+    for (const auto* printer : printers) {
+      const auto cards = printer->Cards();
+      for (size_t i = skip; i < cards.size(); ++i) {
+        const auto& track = cards[i].tracks;
+        const std::string text = track.empty() ? "" : std::string(track[0].data.begin(), track[0].data.end());
+        const size_t at = text.find("100");
+        numbers.insert(at == std::string::npos ? "unreadable" : text.substr(at, 4));
+      }
+    }
+    return numbers;
   }
 
   DWORD Print(const streamtest::Bytes& bytes) {
@@ -122,6 +170,7 @@ class PrintedJobsTest : public testing::Test {
   t65emu::Printer emulator_;
   std::unique_ptr<t65emu::SocketServer> server_;
   std::unique_ptr<t65::spooler::EmbeddedService> service_;
+  bool program_ = false;  // the service runs as a program of its own
   HANDLE printer_ = nullptr;
 };
 
@@ -197,6 +246,116 @@ TEST_F(PrintedJobsTest, QueuedJobsPrintOnceAfterARestartOfTheService) {
   EXPECT_TRUE(emulator_.WaitForCards(3, 30s));
   EXPECT_EQ(emulator_.Cards().size(), 3u);
   ExpectNoPrinterFaults();
+}
+
+TEST_F(PrintedJobsTest, CancelledJobEndsDeletedAndAPrintedOneEndsPrinted) {
+  ASSERT_EQ(emulator_.Raise("ribbon-out"), "");
+  DWORD cancelled = Print(Cards(1).bytes);
+  ASSERT_NE(cancelled, 0u) << GetLastError();
+  ASSERT_TRUE(WaitFor([&] { return HeldWithError("24"); }));
+  ASSERT_TRUE(SetJobW(printer_, cancelled, 0, nullptr, JOB_CONTROL_DELETE)) << GetLastError();
+  ASSERT_TRUE(WaitFor([&] { return Jobs() == 0; }));
+  EXPECT_EQ(Ended(cancelled), DWORD(JOB_STATUS_DELETED));
+
+  emulator_.Clear();
+  DWORD printed = Print(Cards(2).bytes);
+  ASSERT_NE(printed, 0u) << GetLastError();
+  ASSERT_TRUE(WaitFor([&] { return Jobs() == 0; }));
+  EXPECT_EQ(Ended(printed), DWORD(JOB_STATUS_PRINTED));
+  EXPECT_EQ(emulator_.Cards().size(), 2u);
+}
+
+// All bytes went out, then the printer stopped answering: nobody can say the
+// cards came out.
+TEST_F(PrintedJobsTest, JobWhosePrinterNeverReportedItDoneEndsUnconfirmed) {
+  emulator_.Update([](t65emu::PrinterState& st) { st.deaf = true; });
+  DWORD job = Print(Cards(1).bytes);
+  ASSERT_NE(job, 0u) << GetLastError();
+  ASSERT_TRUE(WaitFor([&] { return Jobs() == 0; }));
+  EXPECT_EQ(Ended(job), DWORD(JOB_STATUS_COMPLETE));
+}
+
+// The printer dies while it prints the second card of a job and another takes
+// its place on the port: the port is opened again, the card the dead printer
+// lost is given up (it may have come out: nothing can tell) and the rest of
+// the job prints; the job is not reported printed.
+TEST_F(PrintedJobsTest, PortLostInTheMiddleOfAJobIsOpenedAgainAndTheRestPrints) {
+  emulator_.Update([](t65emu::PrinterState& st) { st.slowMs = 100; });
+  DWORD job = Print(Cards(4, true).bytes);
+  ASSERT_NE(job, 0u) << GetLastError();
+  ASSERT_TRUE(WaitFor([&] { return emulator_.Cards().size() == 1 && emulator_.CardsWaiting() > 0; }));
+  // The first printer stops where it stands and leaves the port.
+  ASSERT_EQ(emulator_.Raise("general"), "");
+  server_.reset();
+  t65emu::Printer second;
+  t65emu::SocketServer server(second, dir_ + "/ports/t65emu.sock");
+  std::string error;
+  ASSERT_TRUE(server.Start(&error)) << error;
+
+  ASSERT_TRUE(WaitFor([&] { return Jobs() == 0; }));
+  EXPECT_EQ(Ended(job), DWORD(JOB_STATUS_COMPLETE));
+  EXPECT_EQ(Numbers({&emulator_, &second}), (std::multiset<std::string>{"1001", "1003", "1004"}));
+  for (const auto& fault : second.Errors()) ADD_FAILURE() << "second printer: " << fault.message;
+}
+
+// The service is killed at points all through a job of four cards, each time
+// the printer goes on with what it has; after the restart the job goes on
+// where the printer left it: no card twice, none lost.
+class KilledServiceTest : public PrintedJobsTest {
+ protected:
+  void StartService() override {
+    program_ = true;
+    t65::spooler::SetClientStateDirectory(dir_, true);
+  }
+  void KillService() {
+    ClosePrinter(printer_);
+    printer_ = nullptr;
+    pid_t pid = ServicePid();
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(::kill(pid, SIGKILL), 0);
+    ASSERT_TRUE(ServiceGone());
+    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ACCESS_ADMINISTER};
+    ASSERT_TRUE(OpenPrinterW(W(kPrinter), &printer_, &defaults)) << GetLastError();  // starts it again
+  }
+};
+
+TEST_F(KilledServiceTest, JobGoesOnWhereThePrinterLeftItAfterAKill) {
+  emulator_.Update([](t65emu::PrinterState& st) { st.slowMs = 100; });
+  const struct {
+    const char* point;
+    bool raiseFirst;  // the job holds in the middle of its first card
+    std::function<bool(const t65emu::Printer&, size_t)> reached;
+  } cases[] = {
+      {"in the middle of the first card", true, [](const t65emu::Printer&, size_t) { return true; }},
+      {"while the second card prints", false,
+       [](const t65emu::Printer& p, size_t before) { return p.Cards().size() == before + 1 && p.CardsWaiting() > 0; }},
+      {"as the second card came out", false,
+       [](const t65emu::Printer& p, size_t before) { return p.Cards().size() >= before + 2; }},
+      {"while the last card prints", false,
+       [](const t65emu::Printer& p, size_t before) { return p.Cards().size() == before + 3 && p.CardsWaiting() > 0; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.point);
+    const size_t before = emulator_.Cards().size();
+    if (c.raiseFirst) {
+      ASSERT_EQ(emulator_.Raise("ribbon-out"), "");
+    }
+    DWORD job = Print(Cards(4, true).bytes);
+    ASSERT_NE(job, 0u) << GetLastError();
+    if (c.raiseFirst) {
+      ASSERT_TRUE(WaitFor([&] { return HeldWithError("24"); }));
+    }
+    ASSERT_TRUE(WaitFor([&] { return c.reached(emulator_, before); }));
+    KillService();
+    emulator_.Clear();
+    ASSERT_TRUE(WaitFor([&] { return Jobs() == 0; }));
+    EXPECT_EQ(Ended(job), DWORD(JOB_STATUS_PRINTED));
+    ASSERT_TRUE(emulator_.WaitIdle(30s));
+    EXPECT_EQ(Numbers({&emulator_}, before), kFourCards);
+  }
+  // Only the cards cut off by a kill were dropped by the printer.
+  for (const auto& fault : emulator_.Errors())
+    EXPECT_NE(fault.message.find("unfinished card"), std::string::npos) << fault.message;
 }
 
 // Every value name of the monitor's table, read with GetPrinterDataW: an

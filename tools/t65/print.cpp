@@ -41,7 +41,8 @@ constexpr char kUsage[] =
     "  --duplex yes|no   print both sides or the front only\n"
     "  --settings FILE   a settings record (t65 devmode) instead of the printer's default\n"
     "  --timeout S       how long to wait for the job (default 120)\n"
-    "Exit status: 0 printed, 1 failed, 2 bad command or layout, 3 the job waits in the queue.\n";
+    "Exit status: 0 printed, 1 failed, cancelled or not confirmed by the printer, 2 bad command or layout,\n"
+    "3 the job waits in the queue.\n";
 
 constexpr char16_t kEmulatorPrinter[] = u"T65";
 constexpr auto kPortPatience = std::chrono::seconds(10);  // a port that cannot take the job
@@ -318,6 +319,13 @@ int Print(const Args& args, const Layout& layout) {
     case Waited::kLost:
       return Fail("lost the spooler while waiting for " + jobName + ": " + SpoolerTrouble(GetLastError()));
   }
+  // Printed only when the printer said so.
+  JobEntry ended;
+  if (!GetJob(printer.name, job, ended)) ended.status = JOB_STATUS_COMPLETE;
+  if (ended.status & JOB_STATUS_DELETED) return Fail(jobName + " was cancelled");
+  if (!(ended.status & JOB_STATUS_PRINTED))
+    return Fail(jobName + " was sent to \"" + ToUtf8(printer.name) +
+                "\", but the printer never reported its cards done; look at the cards (t65 status)");
   std::cout << "printed " << jobName << " on \"" << ToUtf8(printer.name) << "\" (" << printer.port << ")\n";
   if (!toEmulator) return kExitOk;
   // The emulator writes a card's pictures as it takes the card; the job may
@@ -327,7 +335,11 @@ int Print(const Args& args, const Layout& layout) {
     std::this_thread::sleep_for(kPoll);
     watchCards();
   }
-  ReportPictures(NewCardPictures(emulator.pictures, before), emulator.pictures);
+  // Jobs print one after another, and the emulator numbers the cards as they
+  // come: this job's cards are the last ones when it has left the queue.
+  std::vector<CardPictures> cards = NewCardPictures(emulator.pictures, before);
+  if (cards.size() > static_cast<size_t>(copies)) cards.erase(cards.begin(), cards.end() - copies);
+  ReportPictures(cards, emulator.pictures);
   ReportTracks(printer, layout);
   return kExitOk;
 }

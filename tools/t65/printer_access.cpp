@@ -122,6 +122,21 @@ bool ListJobs(const std::u16string& printer, std::vector<JobEntry>& jobs) {
   return true;
 }
 
+bool GetJob(const std::u16string& printer, DWORD id, JobEntry& job) {
+  Printer p(printer);
+  if (!p.h) return false;
+  DWORD needed = 0;
+  std::vector<BYTE> buffer(sizeof(JOB_INFO_1W));
+  while (!GetJobW(p.h, id, 1, buffer.data(), static_cast<DWORD>(buffer.size()), &needed)) {
+    if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || needed <= buffer.size()) return false;
+    buffer.resize(needed);
+  }
+  auto* info = reinterpret_cast<const JOB_INFO_1W*>(buffer.data());
+  job = {info->JobId, info->pDocument ? ToUtf8(info->pDocument) : std::string(),
+         info->pUserName ? ToUtf8(info->pUserName) : std::string(), info->Status, info->Position};
+  return true;
+}
+
 // Why a printer did not answer, and what to do.
 std::string QueryTrouble(DWORD error) {
   switch (error) {
@@ -144,7 +159,8 @@ std::string JobStateText(DWORD status) {
   if (status & JOB_STATUS_DELETING) return "being deleted";
   if (status & JOB_STATUS_PAUSED) return "held";
   if (status & JOB_STATUS_ERROR) return "waiting for the printer's port";
-  if (status & JOB_STATUS_PRINTED) return "sent to the printer";
+  if (status & JOB_STATUS_PRINTED) return "printed";
+  if (status & JOB_STATUS_COMPLETE) return "sent to the printer";
   if (status & JOB_STATUS_PRINTING) return "printing";
   if (status & JOB_STATUS_SPOOLING) return "spooling";
   return "waiting";

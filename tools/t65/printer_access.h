@@ -39,6 +39,11 @@ struct JobEntry {
 // The printer's jobs in queue order; false with the last error set.
 bool ListJobs(const std::u16string& printer, std::vector<JobEntry>& jobs);
 
+// A job of the queue, or how one that left it lately ended
+// (JOB_STATUS_PRINTED, JOB_STATUS_COMPLETE or JOB_STATUS_DELETED); false with
+// the last error set.
+bool GetJob(const std::u16string& printer, DWORD id, JobEntry& job);
+
 // "printing", "held", "waiting for the port", ... from JOB_STATUS_* bits.
 std::string JobStateText(DWORD status);
 

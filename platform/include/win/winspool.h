@@ -213,6 +213,13 @@ BOOL EnumJobsW(HANDLE hPrinter, DWORD FirstJob, DWORD NoJobs, DWORD Level, LPBYT
 // may control a job; deleting a printing job marks it JOB_STATUS_DELETING and
 // stops its data.
 BOOL SetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD Command);
+// Level 1. A job of the queue, or one that left it lately with how it ended:
+// JOB_STATUS_PRINTED when the printer reported it printed (the language
+// monitor's JOB_CONTROL_LAST_PAGE_EJECTED), JOB_STATUS_COMPLETE when it was
+// sent to the printer without that report, JOB_STATUS_DELETED when it was
+// deleted or never reached the printer. ERROR_INVALID_PARAMETER for a job the
+// service does not know (any more).
+BOOL GetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD cbBuf, LPDWORD pcbNeeded);
 
 // ---- Printer events sent to the driver user interface -----------------------
 #define PRINTER_EVENT_CONFIGURATION_CHANGE 0
