@@ -123,6 +123,21 @@ std::string FontFileFor(const LOGFONTW& lf) {
   return file;
 }
 
+bool GlyphIndices(const LOGFONTW& lf, const WCHAR* text, UINT count, WORD missing, WORD* indices) {
+  std::string file = FontFileFor(lf);
+  std::lock_guard guard(g_lock);
+  FT_Face face = file.empty() ? nullptr : FaceFor(file);
+  if (!face) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return false;
+  }
+  for (UINT i = 0; i < count; ++i) {
+    FT_UInt index = FT_Get_Char_Index(face, text[i]);
+    indices[i] = index && index <= 0xFFFF ? static_cast<WORD>(index) : missing;
+  }
+  return true;
+}
+
 bool LayoutText(const LOGFONTW& lf, LONG logPixelsY, const WCHAR* text, UINT count, bool glyphIndex, const INT* dx,
                 TextRun& run) {
   std::string file = FontFileFor(lf);
