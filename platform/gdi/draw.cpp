@@ -259,7 +259,8 @@ DWORD GetGlyphIndicesW(HDC hdc, LPCWSTR lpstr, int c, LPWORD pgi, DWORD fl) {
       return GDI_ERROR;
     }
     const WORD missing = (fl & GGI_MARK_NONEXISTING_GLYPHS) ? 0xFFFF : 0;
-    if (!GlyphIndices(dc->Selected(ObjectType::Font)->font, lpstr, static_cast<UINT>(c), missing, pgi)) return GDI_ERROR;
+    if (!GlyphIndices(dc->Selected(ObjectType::Font)->font, lpstr, static_cast<UINT>(c), missing, pgi))
+      return GDI_ERROR;
     return static_cast<DWORD>(c);
   });
 }

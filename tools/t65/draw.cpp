@@ -18,7 +18,7 @@ namespace t65::tool {
 
 namespace {
 
-void DrawRect(HDC hdc, const LayoutRect& r) {
+void FillRectangle(HDC hdc, const LayoutRect& r) {
   HBRUSH brush = CreateSolidBrush(r.color);
   RECT rect{r.x, r.y, r.x + r.width, r.y + r.height};
   FillRect(hdc, &rect, brush);
@@ -26,7 +26,7 @@ void DrawRect(HDC hdc, const LayoutRect& r) {
 }
 
 // False with the last error set when the font has no glyph indices to give.
-bool DrawText(HDC hdc, const LayoutText& t) {
+bool WriteText(HDC hdc, const LayoutText& t) {
   LOGFONTW lf{};
   lf.lfHeight = -static_cast<LONG>(std::lround(t.size * GetDeviceCaps(hdc, LOGPIXELSY) / 72.0));
   lf.lfWeight = t.bold ? FW_BOLD : FW_NORMAL;
@@ -75,9 +75,9 @@ bool DrawSide(HDC hdc, const LayoutSide& side, std::string& call, const StepDone
   SetTextAlign(hdc, TA_LEFT | TA_TOP);
   for (const LayoutStep& step : side.steps) {
     if (const auto* rect = std::get_if<LayoutRect>(&step)) {
-      DrawRect(hdc, *rect);
+      FillRectangle(hdc, *rect);
     } else if (const auto* text = std::get_if<LayoutText>(&step)) {
-      if (!DrawText(hdc, *text)) return call = "GetGlyphIndicesW", false;
+      if (!WriteText(hdc, *text)) return call = "GetGlyphIndicesW", false;
     } else {
       const auto& escape = std::get<LayoutPassThrough>(step);
       int answer = PassThrough(hdc, escape);
@@ -190,14 +190,13 @@ DWORD PrintLayout(const std::u16string& printer, const Layout& layout, const std
     return 0;
   }
   auto fail = [&](const std::string& what) -> DWORD {
-    if (call.empty()) call = what;
+    call = what;
     DWORD error = GetLastError();
     AbortDoc(hdc);
     DeleteDC(hdc);
     SetLastError(error);
     return 0;
   };
-  call.clear();
   bool twoSided = TwoSided(record);
   int page = 0;
   const LayoutSide blank;

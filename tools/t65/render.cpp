@@ -21,8 +21,9 @@ namespace t65::tool {
 namespace {
 
 constexpr char kUsage[] =
-    "usage: t65 render CARD.json -o FILE [--verbose]   print a card layout and write the printer's bytes to FILE\n"
+    "usage: t65 render CARD.json -o FILE [--verbose]\n"
     "\n"
+    "Prints a card layout and writes the bytes the driver wrote for the printer to FILE.\n"
     "The layout (JSON) has \"settings\" and either \"front\" and/or \"back\" (one card) or \"cards\", a list\n"
     "of cards each with \"front\" and/or \"back\". Every side is one page of the document; in a\n"
     "two-sided document a card's missing front, and the missing back of a card before the last, are\n"
@@ -83,7 +84,8 @@ int Print(const Layout& layout, const std::string& outPath, bool verbose) {
 int RenderVerb(int argc, char** argv) {
   Args args;
   std::string error;
-  if (!ParseArgs(argc, argv, 2, {{"-o", true}, {"--verbose", false}, {"--help", false}}, args, error)) return UsageError(error, kUsage);
+  if (!ParseArgs(argc, argv, 2, {{"-o", true}, {"--verbose", false}, {"--help", false}}, args, error))
+    return UsageError(error, kUsage);
   if (args.Has("--help")) {
     std::cout << kUsage;
     return kExitOk;
