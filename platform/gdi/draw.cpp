@@ -251,6 +251,20 @@ BOOL GetTextExtentPoint32W(HDC hdc, LPCWSTR lpString, int c, LPSIZE psizl) {
   });
 }
 
+DWORD GetGlyphIndicesW(HDC hdc, LPCWSTR lpstr, int c, LPWORD pgi, DWORD fl) {
+  return Guarded<DWORD>(GDI_ERROR, [&]() -> DWORD {
+    DC* dc = DCFrom(hdc);
+    if (!dc || c < 0 || (c && (!lpstr || !pgi))) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return GDI_ERROR;
+    }
+    const WORD missing = (fl & GGI_MARK_NONEXISTING_GLYPHS) ? 0xFFFF : 0;
+    if (!GlyphIndices(dc->Selected(ObjectType::Font)->font, lpstr, static_cast<UINT>(c), missing, pgi))
+      return GDI_ERROR;
+    return static_cast<DWORD>(c);
+  });
+}
+
 BOOL GetTextMetricsW(HDC hdc, LPTEXTMETRICW lptm) {
   return Guarded<BOOL>(FALSE, [&]() -> BOOL {
     DC* dc = DCFrom(hdc);

@@ -99,6 +99,14 @@ FT_Face FaceFor(const std::string& file) {
   return face;
 }
 
+// The face of a font file, held open; null with the last error set. Callers
+// hold g_lock while they use it.
+FT_Face OpenFace(const std::string& file) {
+  FT_Face face = file.empty() ? nullptr : FaceFor(file);
+  if (!face) SetLastError(ERROR_FILE_NOT_FOUND);
+  return face;
+}
+
 LONG Round26(FT_Pos v) { return static_cast<LONG>((v + 32) >> 6); }
 
 }  // namespace
@@ -123,15 +131,24 @@ std::string FontFileFor(const LOGFONTW& lf) {
   return file;
 }
 
+bool GlyphIndices(const LOGFONTW& lf, const WCHAR* text, UINT count, WORD missing, WORD* indices) {
+  std::string file = FontFileFor(lf);
+  std::lock_guard guard(g_lock);
+  FT_Face face = OpenFace(file);
+  if (!face) return false;
+  for (UINT i = 0; i < count; ++i) {
+    FT_UInt index = FT_Get_Char_Index(face, text[i]);
+    indices[i] = index && index <= 0xFFFF ? static_cast<WORD>(index) : missing;
+  }
+  return true;
+}
+
 bool LayoutText(const LOGFONTW& lf, LONG logPixelsY, const WCHAR* text, UINT count, bool glyphIndex, const INT* dx,
                 TextRun& run) {
   std::string file = FontFileFor(lf);
   std::lock_guard guard(g_lock);
-  FT_Face face = file.empty() ? nullptr : FaceFor(file);
-  if (!face) {
-    SetLastError(ERROR_FILE_NOT_FOUND);
-    return false;
-  }
+  FT_Face face = OpenFace(file);
+  if (!face) return false;
   // Negative heights are the em size, positive ones the cell (ascent + descent).
   LONG em = lf.lfHeight < 0 ? -lf.lfHeight : lf.lfHeight;
   if (lf.lfHeight > 0 && face->ascender - face->descender > 0)

@@ -36,4 +36,9 @@ struct TextRun {
 bool LayoutText(const LOGFONTW& lf, LONG logPixelsY, const WCHAR* text, UINT count, bool glyphIndex, const INT* dx,
                 TextRun& run);
 
+// The font's glyph index of each of count characters; `missing` for a
+// character the font lacks. False with the last error set when the font
+// cannot be realised.
+bool GlyphIndices(const LOGFONTW& lf, const WCHAR* text, UINT count, WORD missing, WORD* indices);
+
 }  // namespace t65::gdi

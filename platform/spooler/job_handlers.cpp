@@ -104,6 +104,7 @@ DWORD Service::OnWritePrinter(Session& s, wire::Reader& in, wire::Writer& out) {
   size_t written = 0;
   error = jobs_.Append(printer->job, bytes.data(), bytes.size(), written);
   if (written == 0 && error != ERROR_SUCCESS) return error;
+  if (options_.jobWritten) options_.jobWritten(written);
   // A short write: how far it got, and why it stopped there.
   out.U32(static_cast<uint32_t>(written)).U32(error);
   return ERROR_SUCCESS;

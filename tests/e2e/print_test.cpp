@@ -156,7 +156,7 @@ TEST_F(PrintEndToEnd, TwoSidedCardWithMagneticStripeReachesThePrinterAsLaidOut) 
   ASSERT_TRUE(std::regex_search(r.out, m, std::regex(R"(card 1 back:  (\S+\.png))"))) << r.out;
   ASSERT_TRUE(ReadPicture(Pictures() / m[1].str(), back));
   // The front's red "MEMBER" is printed in colour; the back's black band
-  // (100 dots across the card) in resin.
+  // (100 dots across the card) is a drawn rectangle, so dye.
   EXPECT_TRUE(HasRed(front));
   const unsigned band = layout["back"]["rectangles"][0]["height"].get<unsigned>();
   EXPECT_NEAR(DarkLines(back), band, band / 5);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "win/kernel.h"
@@ -215,6 +216,40 @@ TEST(MemoryDC, TextInARectangleIsPlacedWrappedAndMeasured) {
   EXPECT_EQ(inkIn(100, 130, 10, 40), 0);
   EXPECT_EQ(inkIn(0, 100, 0, 60) + inkIn(190, 200, 0, 60), 0);
   DeleteObject(SelectObject(m.dc, GetStockObject(DEFAULT_GUI_FONT)));
+}
+
+// Text drawn by glyph index looks as the same text drawn by character; the
+// indices of a DejaVu face sit 29 below ASCII, a character it lacks is 0 or,
+// when asked, 0xFFFF.
+TEST(MemoryDC, GlyphIndicesDrawAsTheirCharacters) {
+  Mem chars(120, 40), glyphs(120, 40);
+  const std::u16string text = u"A~1\U0001F600";  // the last one no DejaVu face has
+  WORD index[5] = {};
+  for (Mem* m : {&chars, &glyphs}) {
+    m->Fill(kWhite, {0, 0, 120, 40});
+    SelectObject(m->dc, CreateFontW(-20, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, u"DejaVu Sans"));
+  }
+  ASSERT_EQ(GetGlyphIndicesW(glyphs.dc, text.data(), 5, index, 0), 5u);
+  EXPECT_EQ(index[0], 'A' - 29);
+  EXPECT_EQ(index[1], '~' - 29);
+  EXPECT_EQ(index[2], '1' - 29);
+  EXPECT_EQ(index[3], 0);
+  ASSERT_EQ(GetGlyphIndicesW(glyphs.dc, text.data(), 5, index, GGI_MARK_NONEXISTING_GLYPHS), 5u);
+  EXPECT_EQ(index[3], 0xFFFF);
+  EXPECT_EQ(GetGlyphIndicesW(nullptr, text.data(), 5, index, 0), static_cast<DWORD>(GDI_ERROR));
+
+  const std::u16string asGlyphs(index, index + 3);
+  ASSERT_TRUE(ExtTextOutW(chars.dc, 5, 5, 0, nullptr, text.data(), 3, nullptr));
+  ASSERT_TRUE(ExtTextOutW(glyphs.dc, 5, 5, ETO_GLYPH_INDEX, nullptr, asGlyphs.data(), 3, nullptr));
+  int ink = 0, differ = 0;
+  for (LONG y = 0; y < 40; ++y)
+    for (LONG x = 0; x < 120; ++x) {
+      ink += GetPixel(chars.dc, x, y) != kWhite;
+      differ += GetPixel(chars.dc, x, y) != GetPixel(glyphs.dc, x, y);
+    }
+  EXPECT_GT(ink, 50);
+  EXPECT_EQ(differ, 0);
+  for (Mem* m : {&chars, &glyphs}) DeleteObject(SelectObject(m->dc, GetStockObject(DEFAULT_GUI_FONT)));
 }
 
 }  // namespace

@@ -4,8 +4,11 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <string>
 #include <thread>
 
 #include "t65/platform.h"
@@ -68,14 +71,34 @@ TEST(Mutex, OwnerReentersOthersTimeOut) {
   EXPECT_TRUE(CloseHandle(m));
 }
 
+// True once the thread `tid` of this process sleeps in the kernel, as a
+// blocked wait does; polled for at most 10 seconds.
+bool WaitUntilBlocked(DWORD tid) {
+  const std::string stat = "/proc/self/task/" + std::to_string(tid) + "/stat";
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::ifstream in(stat);
+    std::string line;
+    std::getline(in, line);
+    // "tid (name) S ...": the state follows the name.
+    size_t close = line.rfind(')');
+    if (close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'S') return true;
+    std::this_thread::yield();
+  }
+  return false;
+}
+
 TEST(Mutex, WaiterGetsItWhenReleased) {
   HANDLE m = CreateMutexW(nullptr, TRUE, nullptr);
   DWORD result = 0;
+  std::atomic<DWORD> waiterId{0};
   std::thread waiter([&] {
+    waiterId = GetCurrentThreadId();
     result = WaitForSingleObject(m, 60000);
     ReleaseMutex(m);
   });
-  Sleep(10);
+  while (!waiterId) std::this_thread::yield();
+  EXPECT_TRUE(WaitUntilBlocked(waiterId)) << "the waiter never blocked";
   ReleaseMutex(m);
   waiter.join();
   EXPECT_EQ(result, static_cast<DWORD>(WAIT_OBJECT_0));

@@ -172,17 +172,16 @@ TEST_F(AcceptanceTest, TwoSidedMemberCard) {
   EXPECT_EQ(card.tracks[0].text, "EXAMPLE^MEMBER");
   EXPECT_EQ(card.tracks[1].text, "1234567890");
 
-  // Back: a black bar across the card, white elsewhere, and the overlay.
+  // Back: a black bar across the card, white elsewhere, and the overlay. A
+  // drawn black rectangle is dye (only black text goes to resin by default).
   const Window bar{20, 70, 990, 150};
   const t65emu::Panel* backK = PanelOf(card, 1, '3');
-  bool resinBar = MeanDensity(backK, bar) > 200;
   for (char code : {'0', '1', '2'}) {
     const t65emu::Panel* p = PanelOf(card, 1, code);
-    if (!resinBar) {
-      EXPECT_GT(MeanDensity(p, bar), 200) << code;
-    }
+    EXPECT_GT(MeanDensity(p, bar), 200) << code;
     EXPECT_EQ(DotsIn(p, {0, 320, kPageWidth, 620}), 0) << code;
   }
+  EXPECT_EQ(DotsIn(backK, bar, 1), 0) << "no resin in the bar";
   EXPECT_EQ(DotsIn(backK, {0, 320, kPageWidth, 620}, 1), 0);
   EXPECT_NE(PanelOf(card, 1, '4'), nullptr);
 }

@@ -10,6 +10,7 @@
 #include "render/surface.h"
 #include "render/work_buffers.h"
 #include "settings/fields.h"
+#include "t65/platform.h"
 #include "tests/support/jobcapture.h"
 #include "tests/render/render_fixture.h"
 
@@ -276,6 +277,53 @@ TEST_F(RenderTest, SmallCardCarriesItsPrefix) {
   EXPECT_EQ(s.cards[0].commands.front(), "R");
   Close(d);
   Close(big);
+}
+
+// Micrometres become dots as 300 x v / 25400, truncated: CR-80 is 638 x 1015
+// dots with its image from 2 to 636 across and 2 to 1013 along; CR-79 is
+// 618 x 993 (618.9 and 993.9 cut) with its image from 2 to 615 across (52070
+// um is exactly 615 dots) and 2 to 991 along. The head offset is imageable
+// left - card width + 751.
+TEST_F(RenderTest, EachFormConvertsMicrometresToDotsTruncating) {
+  struct Case {
+    const char16_t* form;
+    ULONG width, length;  // printable dots
+    LONG cardWidth, cardLength;
+    int firstDot, lastDot;
+  } cases[] = {
+      {u"CR-80", 634, 1011, 638, 1015, kCr80HeadOffset, kCr80HeadOffset + 633},
+      {u"CR-79", 613, 989, 618, 993, 135, 747},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(t65::ToUtf8(c.form));
+    jobcapture::Reset();
+    auto r = Settings();
+    r.dm.dmFields = (r.dm.dmFields & ~DM_PAPERSIZE) | DM_FORMNAME;
+    std::fill(std::begin(r.dm.dmFormName), std::end(r.dm.dmFormName), u'\0');
+    std::u16string_view form(c.form);
+    std::copy(form.begin(), form.end(), r.dm.dmFormName);
+    TestDevice d = Open(r);
+    ASSERT_NE(d.so, nullptr);
+    EXPECT_EQ(d.gdi.ulHorzRes, c.width);
+    EXPECT_EQ(d.gdi.ulVertRes, c.length);
+    EXPECT_EQ(d.gdi.szlPhysSize.cx, c.cardWidth);
+    EXPECT_EQ(d.gdi.szlPhysSize.cy, c.cardLength);
+    EXPECT_EQ(d.gdi.ptlPhysOffset.x, 2);
+    EXPECT_EQ(d.gdi.ptlPhysOffset.y, 2);
+    ASSERT_TRUE(DrvStartDoc(d.so, Doc(), 1));
+    ASSERT_TRUE(Page(d, [&] { Fill(d, 0, 0, LONG(c.width), LONG(c.length), kBlack); }));
+    auto s = Decoded();
+    ASSERT_TRUE(HasCards(s, 1));
+    // The image and the overlay cover the same dots on every line.
+    for (char code : {'0', '4'}) {
+      const t65emu::Panel* p = FindPanel(s.cards[0], 0, code);
+      ASSERT_NE(p, nullptr) << code;
+      EXPECT_EQ(p->lines.size(), c.length) << code;
+      for (size_t line : {size_t{0}, size_t{c.length - 1}})
+        EXPECT_EQ(Span(*p, line), std::make_pair(c.firstDot, c.lastDot)) << code << " line " << line;
+    }
+    Close(d);
+  }
 }
 
 TEST_F(RenderTest, DisabledPrintingStillSendsTheCardCommands) {

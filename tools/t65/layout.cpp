@@ -55,9 +55,80 @@ COLORREF Colour(const json& j, const std::string& where) {
 
 constexpr LONG kMaxCoordinate = 100000;
 
+bool Boolean(const json& j, const char* key, const std::string& where) {
+  if (!j.at(key).is_boolean()) Fail(where + "." + key, "must be true or false");
+  return j.at(key).get<bool>();
+}
+
+LayoutRect Rectangle(const json& j, const std::string& at) {
+  const json& r = Object(j, at, {"x", "y", "width", "height", "colour"});
+  return {Integer(r, "x", at, -kMaxCoordinate, kMaxCoordinate), Integer(r, "y", at, -kMaxCoordinate, kMaxCoordinate),
+          Integer(r, "width", at, 0, kMaxCoordinate), Integer(r, "height", at, 0, kMaxCoordinate), Colour(r, at)};
+}
+
+LayoutText TextItem(const json& j, const std::string& at) {
+  const json& t = Object(j, at, {"x", "y", "font", "size", "colour", "bold", "glyphs", "text"});
+  LayoutText text;
+  text.x = Integer(t, "x", at, -kMaxCoordinate, kMaxCoordinate);
+  text.y = Integer(t, "y", at, -kMaxCoordinate, kMaxCoordinate);
+  if (t.contains("font")) text.font = Text(t.at("font"), at + ".font");
+  if (t.contains("size")) {
+    if (!t.at("size").is_number() || t.at("size").get<double>() <= 0 || t.at("size").get<double>() > 500)
+      Fail(at + ".size", "must be a size in points above 0 and up to 500");
+    text.size = t.at("size").get<double>();
+  }
+  if (t.contains("bold")) text.bold = Boolean(t, "bold", at);
+  if (t.contains("glyphs")) text.glyphs = Boolean(t, "glyphs", at);
+  text.color = Colour(t, at);
+  if (!t.contains("text")) Fail(at, "missing \"text\"");
+  text.text = Text(t.at("text"), at + ".text");
+  return text;
+}
+
+// The data of a PASSTHROUGH escape: a string taken byte for byte, or
+// {"hex": "1B 55 31 48"}.
+LayoutPassThrough PassThrough(const json& j, const std::string& at) {
+  constexpr size_t kMaxBytes = 0xFFFF;  // the escape's 16-bit count
+  LayoutPassThrough escape;
+  if (j.is_string()) {
+    escape.bytes = j.get<std::string>();
+  } else {
+    std::string hex = Text(Object(j, at, {"hex"}).value("hex", json()), at + ".hex");
+    std::string digits;
+    for (char c : hex)
+      if (c != ' ') digits += c;
+    if (digits.size() % 2 || digits.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+      Fail(at + ".hex", "must be pairs of hexadecimal digits");
+    for (size_t i = 0; i < digits.size(); i += 2)
+      escape.bytes += static_cast<char>(std::stoul(digits.substr(i, 2), nullptr, 16));
+  }
+  if (escape.bytes.size() > kMaxBytes) Fail(at, "holds more than 65535 bytes");
+  return escape;
+}
+
+LayoutSettings Settings(const json& j, const std::string& where, const std::filesystem::path& base) {
+  Object(j, where, {"record", "ribbon", "duplex", "copies", "orientation"});
+  LayoutSettings settings;
+  if (j.contains("record")) {
+    settings.recordFile = (base / Text(j.at("record"), where + ".record")).string();
+    if (!std::filesystem::is_regular_file(settings.recordFile))
+      Fail(where + ".record", "no settings record file " + settings.recordFile);
+  }
+  if (j.contains("ribbon")) settings.ribbon = Integer(j, "ribbon", where, 0, 8);
+  if (j.contains("copies")) settings.copies = static_cast<SHORT>(Integer(j, "copies", where, 1, 999));
+  if (j.contains("duplex")) settings.duplex = Boolean(j, "duplex", where);
+  if (j.contains("orientation")) {
+    std::string o = Text(j.at("orientation"), where + ".orientation");
+    if (o != "portrait" && o != "landscape") Fail(where + ".orientation", "must be \"portrait\" or \"landscape\"");
+    settings.landscape = o == "landscape";
+  }
+  return settings;
+}
+
 LayoutSide Side(const json& j, const std::string& where, const std::filesystem::path& base) {
-  Object(j, where, {"background", "rectangles", "texts", "magnetic"});
+  Object(j, where, {"settings", "background", "rectangles", "texts", "draw", "magnetic"});
   LayoutSide side;
+  if (j.contains("settings")) side.reset = Settings(j.at("settings"), where + ".settings", base);
   if (j.contains("background")) {
     std::string file = (base / Text(j.at("background"), where + ".background")).string();
     Image image;
@@ -71,36 +142,19 @@ LayoutSide Side(const json& j, const std::string& where, const std::filesystem::
     if (!j.at(key).is_array()) Fail(where + "." + key, "must be a list");
     return j.at(key);
   };
+  auto at = [&](const char* key, size_t i) { return where + "." + key + "[" + std::to_string(i) + "]"; };
   const json& rects = list("rectangles");
-  for (size_t i = 0; i < rects.size(); ++i) {
-    std::string at = where + ".rectangles[" + std::to_string(i) + "]";
-    const json& r = Object(rects[i], at, {"x", "y", "width", "height", "colour"});
-    side.rectangles.push_back({Integer(r, "x", at, -kMaxCoordinate, kMaxCoordinate),
-                               Integer(r, "y", at, -kMaxCoordinate, kMaxCoordinate),
-                               Integer(r, "width", at, 0, kMaxCoordinate), Integer(r, "height", at, 0, kMaxCoordinate),
-                               Colour(r, at)});
-  }
+  for (size_t i = 0; i < rects.size(); ++i) side.steps.push_back(Rectangle(rects[i], at("rectangles", i)));
   const json& texts = list("texts");
-  for (size_t i = 0; i < texts.size(); ++i) {
-    std::string at = where + ".texts[" + std::to_string(i) + "]";
-    const json& t = Object(texts[i], at, {"x", "y", "font", "size", "colour", "bold", "text"});
-    LayoutText text;
-    text.x = Integer(t, "x", at, -kMaxCoordinate, kMaxCoordinate);
-    text.y = Integer(t, "y", at, -kMaxCoordinate, kMaxCoordinate);
-    if (t.contains("font")) text.font = Text(t.at("font"), at + ".font");
-    if (t.contains("size")) {
-      if (!t.at("size").is_number() || t.at("size").get<double>() <= 0 || t.at("size").get<double>() > 500)
-        Fail(at + ".size", "must be a size in points above 0 and up to 500");
-      text.size = t.at("size").get<double>();
-    }
-    if (t.contains("bold")) {
-      if (!t.at("bold").is_boolean()) Fail(at + ".bold", "must be true or false");
-      text.bold = t.at("bold").get<bool>();
-    }
-    text.color = Colour(t, at);
-    if (!t.contains("text")) Fail(at, "missing \"text\"");
-    text.text = Text(t.at("text"), at + ".text");
-    side.texts.push_back(std::move(text));
+  for (size_t i = 0; i < texts.size(); ++i) side.steps.emplace_back(TextItem(texts[i], at("texts", i)));
+  const json& draw = list("draw");
+  for (size_t i = 0; i < draw.size(); ++i) {
+    const std::string step = at("draw", i);
+    const json& d = Object(draw[i], step, {"rectangle", "text", "passthrough"});
+    if (d.size() != 1) Fail(step, "must hold one of \"rectangle\", \"text\" or \"passthrough\"");
+    if (d.contains("rectangle")) side.steps.emplace_back(Rectangle(d.at("rectangle"), step + ".rectangle"));
+    if (d.contains("text")) side.steps.emplace_back(TextItem(d.at("text"), step + ".text"));
+    if (d.contains("passthrough")) side.steps.emplace_back(PassThrough(d.at("passthrough"), step + ".passthrough"));
   }
   if (j.contains("magnetic")) {
     const json& m = Object(j.at("magnetic"), where + ".magnetic", {"1", "2", "3"});
@@ -109,24 +163,13 @@ LayoutSide Side(const json& j, const std::string& where, const std::filesystem::
   return side;
 }
 
-void Settings(const json& j, Layout& layout, const std::filesystem::path& base) {
-  Object(j, "settings", {"record", "ribbon", "duplex", "copies", "orientation"});
-  if (j.contains("record")) {
-    layout.recordFile = (base / Text(j.at("record"), "settings.record")).string();
-    if (!std::filesystem::is_regular_file(layout.recordFile))
-      Fail("settings.record", "no settings record file " + layout.recordFile);
-  }
-  if (j.contains("ribbon")) layout.ribbon = Integer(j, "ribbon", "settings", 0, 8);
-  if (j.contains("copies")) layout.copies = static_cast<SHORT>(Integer(j, "copies", "settings", 1, 999));
-  if (j.contains("duplex")) {
-    if (!j.at("duplex").is_boolean()) Fail("settings.duplex", "must be true or false");
-    layout.duplex = j.at("duplex").get<bool>();
-  }
-  if (j.contains("orientation")) {
-    std::string o = Text(j.at("orientation"), "settings.orientation");
-    if (o != "portrait" && o != "landscape") Fail("settings.orientation", "must be \"portrait\" or \"landscape\"");
-    layout.landscape = o == "landscape";
-  }
+LayoutCard Card(const json& j, const std::string& where, const std::filesystem::path& base) {
+  Object(j, where, {"front", "back"});
+  LayoutCard card;
+  if (j.contains("front")) card.front = Side(j.at("front"), where + ".front", base);
+  if (j.contains("back")) card.back = Side(j.at("back"), where + ".back", base);
+  if (!card.front && !card.back) Fail(where, "has neither \"front\" nor \"back\"");
+  return card;
 }
 
 }  // namespace
@@ -147,11 +190,22 @@ bool ReadLayout(const std::string& path, Layout& layout, std::string& error) {
   }
   std::filesystem::path base = std::filesystem::path(path).parent_path();
   try {
-    Object(j, "layout", {"settings", "front", "back"});
-    if (j.contains("settings")) Settings(j.at("settings"), layout, base);
-    if (j.contains("front")) layout.front = Side(j.at("front"), "front", base);
-    if (j.contains("back")) layout.back = Side(j.at("back"), "back", base);
-    if (!layout.front && !layout.back) Fail("layout", "has neither \"front\" nor \"back\"");
+    Object(j, "layout", {"settings", "front", "back", "cards"});
+    if (j.contains("settings")) static_cast<LayoutSettings&>(layout) = Settings(j.at("settings"), "settings", base);
+    if (j.contains("cards")) {
+      if (j.contains("front") || j.contains("back")) Fail("layout", "has \"cards\" beside \"front\" or \"back\"");
+      const json& cards = j.at("cards");
+      if (!cards.is_array() || cards.empty()) Fail("cards", "must be a list of one card or more");
+      for (size_t i = 0; i < cards.size(); ++i)
+        layout.cards.push_back(Card(cards[i], "cards[" + std::to_string(i) + "]", base));
+    } else {
+      // One card: "front" and/or "back" beside the settings.
+      LayoutCard card;
+      if (j.contains("front")) card.front = Side(j.at("front"), "front", base);
+      if (j.contains("back")) card.back = Side(j.at("back"), "back", base);
+      if (!card.front && !card.back) Fail("layout", "has no \"cards\" and neither \"front\" nor \"back\"");
+      layout.cards.push_back(std::move(card));
+    }
   } catch (const LayoutError& e) {
     error = path + ": " + e.message;
     return false;

@@ -188,7 +188,8 @@ Waited WaitForJob(const PrinterEntry& printer, DWORD job, Clock::duration timeou
 // "Track1=EXAMPLE^MEMBER;Track2=1234567890;Track3=;".
 void ReportTracks(const PrinterEntry& printer, const Layout& layout) {
   std::map<int, std::string> sent;
-  for (const auto* side : {&layout.front, &layout.back})
+  const LayoutCard& last = layout.cards.back();
+  for (const auto* side : {&last.front, &last.back})
     if (*side) sent.insert((*side)->tracks.begin(), (*side)->tracks.end());
   if (sent.empty()) return;
   std::string text;
@@ -274,20 +275,20 @@ int Print(const Args& args, const Layout& layout) {
   if (!BuildDevmode(printer.name, layout, record, error))
     return error.empty() ? Fail("cannot read the printer's settings: " + ErrorText(GetLastError()))
                          : Fail(error, kExitUsage);
-  const SHORT copies = reinterpret_cast<const DEVMODEW*>(record.data())->dmCopies;
+  const size_t cards = CardsPrinted(layout, record);
   std::string call;
   DWORD job = PrintLayout(printer.name, layout, record, u"t65 print", call,
-                          [&](const char* side) { progress.Line(std::string("drew the ") + side); });
+                          [&](const DrawnStep& step) { progress.Line(step.page ? "drew " + step.what : step.what); });
   if (!job) return Fail("printing failed at " + call + ": " + ErrorText(GetLastError()));
-  progress.Line("spooled job " + std::to_string(job) + " (" + std::to_string(copies) + " card" +
-                (copies == 1 ? "" : "s") + ")");
+  progress.Line("spooled job " + std::to_string(job) + " (" + std::to_string(cards) + " card" +
+                (cards == 1 ? "" : "s") + ")");
 
   size_t cardsSeen = 0;
   auto watchCards = [&] {
     if (!toEmulator) return;
     size_t now = NewCardPictures(emulator.pictures, before).size();
     for (; cardsSeen < now; ++cardsSeen)
-      progress.Line("card " + std::to_string(cardsSeen + 1) + " of " + std::to_string(copies) + " printed");
+      progress.Line("card " + std::to_string(cardsSeen + 1) + " of " + std::to_string(cards) + " printed");
   };
   Waited w = WaitForJob(printer, job, std::chrono::seconds(seconds), progress, watchCards);
   const std::string jobName = "job " + std::to_string(job);
@@ -331,15 +332,15 @@ int Print(const Args& args, const Layout& layout) {
   // The emulator writes a card's pictures as it takes the card; the job may
   // leave the queue just before.
   const auto deadline = Clock::now() + kPictureWait;
-  while (cardsSeen < static_cast<size_t>(copies) && Clock::now() < deadline) {
+  while (cardsSeen < cards && Clock::now() < deadline) {
     std::this_thread::sleep_for(kPoll);
     watchCards();
   }
   // Jobs print one after another, and the emulator numbers the cards as they
   // come: this job's cards are the last ones when it has left the queue.
-  std::vector<CardPictures> cards = NewCardPictures(emulator.pictures, before);
-  if (cards.size() > static_cast<size_t>(copies)) cards.erase(cards.begin(), cards.end() - copies);
-  ReportPictures(cards, emulator.pictures);
+  std::vector<CardPictures> pictures = NewCardPictures(emulator.pictures, before);
+  if (pictures.size() > cards) pictures.erase(pictures.begin(), pictures.end() - cards);
+  ReportPictures(pictures, emulator.pictures);
   ReportTracks(printer, layout);
   return kExitOk;
 }

@@ -22,20 +22,35 @@ namespace t65::tool {
 namespace {
 
 constexpr char kUsage[] =
-    "usage: t65 render CARD.json -o FILE   print a card layout and write the printer's bytes to FILE\n"
+    "usage: t65 render CARD.json -o FILE [--verbose]\n"
     "\n"
-    "The layout (JSON) has \"settings\" (\"record\": a settings record file, and/or \"ribbon\" 0-8,\n"
-    "\"duplex\" true/false, \"copies\", \"orientation\" \"portrait\"/\"landscape\"), and \"front\" and/or\n"
-    "\"back\", each with \"background\" (a PNG stretched over the page), \"rectangles\" ({x, y, width,\n"
-    "height, colour \"#RRGGBB\"}), \"texts\" ({x, y, font, size in points, colour, bold, text}) and\n"
-    "\"magnetic\" ({\"1\": track text, \"2\": ..., \"3\": ...}). Positions are device pixels of the\n"
-    "printable area. The card is printed on a T65 printer of a spooler run in a temporary directory.\n";
+    "Prints a card layout and writes the bytes the driver wrote for the printer to FILE.\n"
+    "The layout (JSON) has \"settings\" and either \"front\" and/or \"back\" (one card) or \"cards\", a list\n"
+    "of cards each with \"front\" and/or \"back\". Every side is one page of the document; in a\n"
+    "two-sided document a card's missing front, and the missing back of a card before the last, are\n"
+    "empty pages, while the last card's missing back is left for the driver to print blank.\n"
+    "  settings     \"record\": a settings record file, and/or \"ribbon\" 0-8, \"duplex\" true/false,\n"
+    "               \"copies\", \"orientation\" \"portrait\"/\"landscape\"\n"
+    "A side has, all optional:\n"
+    "  settings     as above, over the document's: the printer is reset to them (ResetDCW) before\n"
+    "               the side is drawn, and they stay for the sides after it\n"
+    "  background   a PNG stretched over the page\n"
+    "  rectangles   [{x, y, width, height, colour \"#RRGGBB\"}]\n"
+    "  texts        [{x, y, font, size in points, colour, bold, glyphs, text}]; \"glyphs\": true draws\n"
+    "               the text as the font's glyph indices (ETO_GLYPH_INDEX)\n"
+    "  draw         steps drawn after the rectangles and texts, in order: {\"rectangle\": {...}},\n"
+    "               {\"text\": {...}}, {\"passthrough\": \"bytes as text\"} or\n"
+    "               {\"passthrough\": {\"hex\": \"1B 55 31 48\"}} (a PASSTHROUGH escape with those bytes)\n"
+    "  magnetic     {\"1\": track text, \"2\": ..., \"3\": ...}, drawn last as '~' text\n"
+    "Positions are device pixels of the printable area. The card is printed on a T65 printer of a\n"
+    "spooler run in a temporary directory. --verbose tells each page, reset and escape as it is done,\n"
+    "with the bytes the driver has written after each page.\n";
 
 constexpr char16_t kPrinter[] = u"T65";
 constexpr auto kJobWait = std::chrono::seconds(60);
 
 // Prints the layout; the printer must be installed.
-int Print(const Layout& layout, spooler::KeptJobs& kept, const std::string& outPath) {
+int Print(const Layout& layout, spooler::KeptJobs& kept, const std::string& outPath, bool verbose) {
   std::vector<BYTE> record;
   std::string error;
   if (!BuildDevmode(kPrinter, layout, record, error)) {
@@ -44,7 +59,13 @@ int Print(const Layout& layout, spooler::KeptJobs& kept, const std::string& outP
     return kExitUsage;
   }
   std::string call;
-  if (!PrintLayout(kPrinter, layout, record, u"t65 render", call)) return Failure(call);
+  auto tell = [&kept](const DrawnStep& step) {
+    std::cout << step.what;
+    if (step.page) std::cout << ": the driver has written " << kept.Written() << " bytes";
+    std::cout << "\n";
+  };
+  if (!PrintLayout(kPrinter, layout, record, u"t65 render", call, verbose ? StepDone(tell) : StepDone()))
+    return Failure(call);
   std::optional<std::vector<BYTE>> bytes = kept.Next(kJobWait);
   if (!bytes) return Failure("waiting for the spooler to take the job", ERROR_TIMEOUT);
   if (!WriteFileBytes(outPath, bytes->data(), bytes->size(), error)) {
@@ -60,7 +81,8 @@ int Print(const Layout& layout, spooler::KeptJobs& kept, const std::string& outP
 int RenderVerb(int argc, char** argv) {
   Args args;
   std::string error;
-  if (!ParseArgs(argc, argv, 2, {{"-o", true}, {"--help", false}}, args, error)) return UsageError(error, kUsage);
+  if (!ParseArgs(argc, argv, 2, {{"-o", true}, {"--verbose", false}, {"--help", false}}, args, error))
+    return UsageError(error, kUsage);
   if (args.Has("--help")) {
     std::cout << kUsage;
     return kExitOk;
@@ -79,6 +101,7 @@ int RenderVerb(int argc, char** argv) {
     spooler::KeptJobs kept;
     spooler::ServiceOptions options;
     options.jobSink = kept.Sink();
+    options.jobWritten = kept.Counter();
     spooler::EmbeddedService service(dir, std::move(options));
     std::string step;
     if (!service.Ok()) {
@@ -87,7 +110,7 @@ int RenderVerb(int argc, char** argv) {
     } else if (!InstallPrinter(kPrinter, kDefaultPort, step)) {
       status = Failure(step);
     } else {
-      status = Print(layout, kept, args.Get("-o"));
+      status = Print(layout, kept, args.Get("-o"), args.Has("--verbose"));
     }
   }
   std::error_code ec;

@@ -10,6 +10,7 @@
 #pragma once
 #include <sys/types.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -44,6 +45,9 @@ struct ServiceOptions {
   // to the port (through the driver's language monitor when it names one).
   std::function<void(const std::u16string& printer, const std::u16string& document, const std::vector<BYTE>& bytes)>
       jobSink;
+  // Told how many bytes each WritePrinter added to a document, before the
+  // writer's call returns: how far a driver has got while it still draws.
+  std::function<void(size_t bytes)> jobWritten;
 };
 
 // The jobs a service takes through its sink, for a program that waits for
@@ -57,6 +61,12 @@ class KeptJobs {
       arrived_.notify_all();
     };
   }
+  // For options.jobWritten: counts every byte written to any document.
+  std::function<void(size_t)> Counter() {
+    return [this](size_t bytes) { written_ += bytes; };
+  }
+  // The bytes written so far, by every writer of this service.
+  size_t Written() const { return written_; }
   // The bytes of the oldest job not taken yet, waiting for one; nothing after the time-out.
   std::optional<std::vector<BYTE>> Next(std::chrono::milliseconds timeout) {
     std::unique_lock lock(lock_);
@@ -70,6 +80,7 @@ class KeptJobs {
   std::mutex lock_;
   std::condition_variable arrived_;
   std::deque<std::vector<BYTE>> jobs_;
+  std::atomic<size_t> written_{0};
 };
 
 class Service;

@@ -318,6 +318,10 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* lprect, LPCWST
 BOOL TextOutW(HDC hdc, int x, int y, LPCWSTR lpString, int c);
 BOOL GetTextExtentPoint32W(HDC hdc, LPCWSTR lpString, int c, LPSIZE psizl);
 BOOL GetTextMetricsW(HDC hdc, LPTEXTMETRICW lptm);
+// Glyph indices of the selected font for the characters of a string; with
+// GGI_MARK_NONEXISTING_GLYPHS a character the font lacks gives 0xFFFF, else 0.
+#define GGI_MARK_NONEXISTING_GLYPHS 0x0001
+DWORD GetGlyphIndicesW(HDC hdc, LPCWSTR lpstr, int c, LPWORD pgi, DWORD fl);
 
 // ---- Raster operations of lines and text ------------------------------------
 #define R2_BLACK 1
