@@ -12,6 +12,7 @@
 
 #include "settings/record.h"
 #include "t65/spooler.h"
+#include "win/winspool.h"
 #include "tests/tools/run_program.h"
 
 namespace {
@@ -153,6 +154,26 @@ TEST_F(ToolTest, PrinterAndDevmodeVerbsAgainstASpooler) {
   EXPECT_EQ(T65("devmode default --printer 'No Such' -o '" + merged + "'").status, 1);
   EXPECT_EQ(T65("devmode merge '" + File("short.bin", "abc") + "' --printer 'Desk Printer' -o '" + merged + "'").status,
             2);
+}
+
+// A printer that does not answer is no "ready" printer, whatever the last
+// job's status poll left in the spooler.
+TEST_F(ToolTest, StatusSaysWhenThePrinterDoesNotAnswer) {
+  StartSpooler();
+  ASSERT_EQ(T65("printer add T65 --port T65EMU:").status, 0);
+  PRINTER_DEFAULTSW admin{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  HANDLE printer = nullptr;
+  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"T65"), &printer, &admin));
+  char published[] = "1";
+  EXPECT_EQ(SetPrinterDataW(printer, const_cast<LPWSTR>(u"PrinterError"), REG_BINARY,
+                            reinterpret_cast<LPBYTE>(published), sizeof published),
+            DWORD{ERROR_SUCCESS});
+  ClosePrinter(printer);
+
+  Result r = T65("status");
+  EXPECT_EQ(r.status, 1) << r.out << r.err;
+  EXPECT_NE(r.out.find("state     no answer"), std::string::npos) << r.out;
+  EXPECT_NE(r.err.find("the printer does not answer"), std::string::npos) << r.err;
 }
 
 }  // namespace
