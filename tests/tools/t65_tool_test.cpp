@@ -176,4 +176,44 @@ TEST_F(ToolTest, StatusSaysWhenThePrinterDoesNotAnswer) {
   EXPECT_NE(r.err.find("the printer does not answer"), std::string::npos) << r.err;
 }
 
+// Input that is no file of its kind, or more than its kind can need, is
+// refused with the reason before it is read, whatever the verb.
+TEST_F(ToolTest, InputIsCheckedBeforeItIsRead) {
+  // A PNG header claiming 60000 x 60000 pixels, in 45 bytes.
+  const std::string hugePng(
+      "\x89PNG\r\n\x1a\n\x00\x00\x00\x0dIHDR\x00\x00\xea\x60\x00\x00\xea\x60\x08\x02\x00\x00\x00\x0f\xb0\xe2\x15"
+      "\x00\x00\x00\x00IDAT\x00\x00\x00\x00",
+      45);
+  File("huge.png", hugePng);
+  const std::string hugePicture = File("picture.json", R"({"front": {"background": "huge.png"}})");
+  const std::string longText =
+      File("text.json", R"({"front": {"texts": [{"x": 0, "y": 0, "text": ")" + std::string(1014, 'W') + "\"}]}}");
+  const std::string bigLayout = File("big.json", "{\"front\": {}}" + std::string(1024 * 1024, ' '));
+  const std::string bigRecord = File("big.bin", std::string(64 * 1024 + 1, '\0'));
+  const std::string folder = "'" + dir_ + "'";
+  const struct {
+    std::string program, args;
+    const char* message;
+  } cases[] = {
+      {"t65", "render " + folder + " -o out.bin", "is a directory"},
+      {"t65", "print " + folder, "is a directory"},
+      {"t65", "devmode show " + folder, "is a directory"},
+      {"t65", "devmode merge " + folder + " --printer P -o out.bin", "is a directory"},
+      {"t65-printer", "--decode " + folder, "is a directory"},
+      {"t65", "render /dev/zero -o out.bin", "is not a regular file"},
+      {"t65", "devmode show /dev/zero", "is not a regular file"},
+      {"t65-printer", "--decode /dev/zero", "is not a regular file"},
+      {"t65", "render '" + bigLayout + "' -o out.bin", "more than the 1048576 a layout can need"},
+      {"t65", "devmode show '" + bigRecord + "'", "more than the 65536 a settings record can need"},
+      {"t65", "render '" + longText + "' -o out.bin", "text: is longer than a card can show"},
+      {"t65", "print '" + hugePicture + "'", "60000 x 60000 pixels, more than the card can take"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.program + " " + c.args);
+    Result r = RunProgram(tool_.parent_path() / c.program, dir_, c.args);
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+  }
+}
+
 }  // namespace

@@ -58,7 +58,7 @@ void DrawSide(HDC hdc, const LayoutSide& side) {
 bool BuildDevmode(const std::u16string& printer, const Layout& layout, std::vector<BYTE>& record, std::string& error) {
   error.clear();
   if (!layout.recordFile.empty()) {
-    if (!ReadFileBytes(layout.recordFile, record, error)) return false;
+    if (!ReadFileBytes(layout.recordFile, "settings record", kMaxRecordFile, record, error)) return false;
     const auto* dm = reinterpret_cast<const DEVMODEW*>(record.data());
     if (record.size() < sizeof(DEVMODEW) || size_t{dm->dmSize} + dm->dmDriverExtra > record.size()) {
       error = "settings record " + layout.recordFile + " is shorter than its dmSize + dmDriverExtra";
