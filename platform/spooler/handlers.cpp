@@ -16,8 +16,10 @@ constexpr DWORD kDevModeMinSize = offsetof(DEVMODEW, dmFields) + sizeof(DWORD);
 
 bool ValidName(const OptString& s) { return s && ValidText(s, kMaxName); }
 
+// Control characters would break every listing that shows the name.
 bool ValidPrinterName(const OptString& s) {
-  return ValidName(s) && !s->empty() && s->find_first_of(u"\\,") == std::u16string::npos;
+  return ValidName(s) && !s->empty() && s->find_first_of(u"\\,") == std::u16string::npos &&
+         std::none_of(s->begin(), s->end(), [](char16_t c) { return c < u' ' || c == u'\x7F'; });
 }
 
 // The whole record: dmSize public bytes and dmDriverExtra private bytes.

@@ -125,10 +125,10 @@ TEST_F(ToolTest, ShowDefaultNeedsNoSetup) {
 
 TEST_F(ToolTest, PrinterAndDevmodeVerbsAgainstASpooler) {
   StartSpooler();
-  ASSERT_EQ(T65("printer add 'Desk Printer' --port FILE:").status, 0);
+  ASSERT_EQ(T65("printer add 'Desk Printer' --port FILE:desk.prn").status, 0);
   Result list = T65("printer list");
   ASSERT_EQ(list.status, 0) << list.err;
-  EXPECT_NE(list.out.find("Desk Printer\tport FILE:\tdriver T65 Card Printer"), std::string::npos) << list.out;
+  EXPECT_NE(list.out.find("Desk Printer\tport FILE:desk.prn\tdriver T65 Card Printer"), std::string::npos) << list.out;
   EXPECT_EQ(T65("printer add 'Desk Printer'").status, 1);  // exists already
 
   const std::string defaults = (fs::path(dir_) / "default.bin").string();
@@ -154,6 +154,28 @@ TEST_F(ToolTest, PrinterAndDevmodeVerbsAgainstASpooler) {
   EXPECT_EQ(T65("devmode default --printer 'No Such' -o '" + merged + "'").status, 1);
   EXPECT_EQ(T65("devmode merge '" + File("short.bin", "abc") + "' --printer 'Desk Printer' -o '" + merged + "'").status,
             2);
+}
+
+// Names that could never work are refused when the printer is added, with
+// the reason; nothing is installed.
+TEST_F(ToolTest, PrinterAddRefusesNamesThatCannotWork) {
+  StartSpooler();
+  const std::pair<const char*, const char*> cases[] = {
+      {"Desk --port FILE:", "no port can be opened by the name \"FILE:\""},
+      {"Desk --port /tmp/card.prn", "no port can be opened"},
+      {"Desk --port T65EMU:../spoold.sock", "no port can be opened"},
+      {"Desk --port LPT1:", "no port can be opened"},
+      {"\"$(printf 'Desk\\nTwo')\"", "is no valid printer name"},
+      {"\"$(printf 'Desk\\tTwo')\"", "is no valid printer name"},
+      {"'Desk,Two'", "is no valid printer name"},
+  };
+  for (auto [args, message] : cases) {
+    SCOPED_TRACE(args);
+    Result r = T65(std::string("printer add ") + args);
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(T65("printer list").out, "");
 }
 
 // A printer that does not answer is no "ready" printer, whatever the last
