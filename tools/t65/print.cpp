@@ -243,10 +243,12 @@ int Print(const Args& args, const Layout& layout) {
     return Fail("--timeout takes a number of seconds from 1 to 86400", kExitUsage);
   Progress progress;
   const std::string state = StateDirectory();
+  // Neither a service to trust nor a place to write to where another user could change things.
+  std::string error;
+  if (!PrivateDirectory(state, true, error)) return Fail("refusing the state directory: " + error);
   progress.Line(SocketAnswers(state + "/spoold.sock") ? "spooler service: running"
                                                       : "spooler service: starting t65-spoold in " + state);
   PrinterEntry printer;
-  std::string error;
   if (args.Has("--printer")) {
     if (!ChoosePrinter(args.Get("--printer"), printer, error)) return Fail(error);
   } else if (!EmulatorPrinter(progress, printer, error)) {
