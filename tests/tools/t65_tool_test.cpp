@@ -178,6 +178,29 @@ TEST_F(ToolTest, PrinterAddRefusesNamesThatCannotWork) {
   EXPECT_EQ(T65("printer list").out, "");
 }
 
+// Track text the stripe cannot carry is refused before anything is drawn,
+// naming the track and the character, instead of being cut or dropped.
+TEST_F(ToolTest, TrackTextATrackCannotHoldIsRefused) {
+  const struct {
+    std::string magnetic;
+    const char* message;
+  } cases[] = {
+      {R"("2": "12A4")", "front magnetic track 2 cannot hold 'A': its characters are '0' to '?'"},
+      {R"("1": "member")", "front magnetic track 1 cannot hold 'm': its characters are ' ' to '_'"},
+      {R"("3": "12\u00e94")", "front magnetic track 3 cannot hold U+00E9"},
+      {"\"1\": \"" + std::string(136, 'A') + "\"",
+       "front magnetic track 1 holds 135 characters, the text has 136"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.magnetic);
+    const std::string layout = File("card.json", R"({"front": {"magnetic": {)" + c.magnetic + "}}}");
+    Result r = T65("render '" + layout + "' -o '" + dir_ + "/card.bin'");
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(fs::path(dir_) / "card.bin"));
+  }
+}
+
 // A printer that does not answer is no "ready" printer, whatever the last
 // job's status poll left in the spooler.
 TEST_F(ToolTest, StatusSaysWhenThePrinterDoesNotAnswer) {

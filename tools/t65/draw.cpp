@@ -5,6 +5,7 @@
 #include "settings/record.h"
 #include "t65/platform.h"
 #include "tools/t65/cli.h"
+#include "tools/t65/track_text.h"
 #include "win/kernel.h"
 #include "win/wingdi.h"
 #include "win/winspool.h"
@@ -101,7 +102,7 @@ bool BuildDevmode(const std::u16string& printer, const Layout& layout, std::vect
     }
     priv->DEVICE_Ribbon = *layout.ribbon;
   }
-  return true;
+  return CheckTrackTexts(layout, record, error);
 }
 
 DWORD PrintLayout(const std::u16string& printer, const Layout& layout, const std::vector<BYTE>& record,
