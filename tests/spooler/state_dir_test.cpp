@@ -32,6 +32,26 @@ TEST(StateDirectoryTest, WhatTheServiceMakesIsItsUsersAlone) {
   }
 }
 
+// A service for other users: those of the state directory's group reach
+// its socket, and nothing else.
+TEST(StateDirectoryTest, TheSocketIsOfferedToTheStateDirectorysGroup) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give the folder a group";
+  TempDir dir;
+  const std::string state = dir.Path() + "/t65";
+  const gid_t printing = 65534;
+  ASSERT_EQ(::mkdir(state.c_str(), 0710), 0);
+  ASSERT_EQ(::chown(state.c_str(), 0, printing), 0);
+  ASSERT_EQ(::chmod(state.c_str(), 0710), 0);
+  t65::spooler::EmbeddedService service(state);
+  ASSERT_TRUE(service.Ok()) << service.Error();
+  struct stat st {};
+  ASSERT_EQ(::lstat((state + "/spoold.sock").c_str(), &st), 0);
+  EXPECT_EQ(st.st_gid, printing);
+  EXPECT_EQ(st.st_mode & 07777, 0660u);
+  EXPECT_EQ(Mode(state), 0710u);
+  EXPECT_EQ(Mode(state + "/spooler.db"), 0600u);
+}
+
 TEST(StateDirectoryTest, AFolderOthersCanChangeIsRefused) {
   TempDir dir;
   const std::string state = dir.Path() + "/t65";
