@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -98,14 +97,35 @@ bool MakeOutDir(const std::string& out) {
     return false;
 }
 
+// A card side is at most five panels of 4-bit dots, about 330 KB each
+// unpacked: this is room for more than 64 two-sided cards at their worst.
+constexpr std::uintmax_t kMaxStreamFile = 256u << 20;
+
+// A stream file to decode: a regular file, looked at before it is read.
+bool ReadStreamFile(const std::string& file, std::vector<std::uint8_t>& bytes) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::file_status status = fs::status(file, ec);
+    const std::uintmax_t size = fs::is_regular_file(status) ? fs::file_size(file, ec) : 0;
+    const char* why = ec                              ? "cannot be read"
+                      : fs::is_directory(status)      ? "is a directory, not a file"
+                      : !fs::is_regular_file(status)  ? "is not a regular file"
+                      : size > kMaxStreamFile         ? "is larger than --decode takes (256 MiB)"
+                                                      : nullptr;
+    if (!why) {
+        std::ifstream in(file, std::ios::binary);
+        bytes.resize(size);
+        in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size));
+        if (static_cast<std::uintmax_t>(in.gcount()) != size) why = "cannot be read";
+    }
+    if (why) std::fprintf(stderr, "t65-printer: %s %s\n", file.c_str(), why);
+    return !why;
+}
+
 int Decode(const std::string& file, const std::string& out) {
     if (!MakeOutDir(out)) return 2;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "t65-printer: cannot read %s\n", file.c_str());
-        return 2;
-    }
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::uint8_t> bytes;
+    if (!ReadStreamFile(file, bytes)) return 2;
     t65emu::DecodedStream d = t65emu::DecodeCardJobStream(bytes);
     PrintCards(d.cards);
     if (!out.empty()) {

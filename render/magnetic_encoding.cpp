@@ -14,13 +14,6 @@ namespace st = t65::settings;
 
 namespace {
 
-// Index of the lowest of `bits` bits set from `first` on; -1 when none.
-int Choice(DWORD word, int first, int bits) {
-  for (int i = 0; i < bits; ++i)
-    if (word & (1u << (first + i))) return i;
-  return -1;
-}
-
 // Wide enough for the most characters any track holds (5-bit at 75 bpi).
 constexpr int kCharsMax = (kTrackBytesMax * 8 - 22) / 5;
 
@@ -38,33 +31,6 @@ BOOL AppendTrackCommand(ChunkedStream* stream, char track, BYTE density, DWORD p
 }
 
 }  // namespace
-
-bool IsoTrackFormat(DWORD word, WORD customDensity, TrackFormat* format) {
-  const int density = Choice(word, 0, 4), lrc = Choice(word, 8, 3), size = Choice(word, 16, 3),
-            parity = Choice(word, 20, 3), offset = Choice(word, 24, 3);
-  if (density < 0 || lrc < 0 || size < 0 || parity < 0 || offset < 0) return false;
-  struct Density {
-    int bpi, leading, trailing;
-  };
-  constexpr Density kDensities[] = {{75, 22, 0}, {128, 40, 32}, {210, 62, 0}, {0, 62, 0}};
-  const Density& d = kDensities[density];
-  constexpr int kSizes[] = {5, 7, 8};
-  constexpr BYTE kOffsets[] = {0, ' ', '0'};
-  *format = {static_cast<BYTE>(d.bpi ? d.bpi : customDensity),
-             d.leading,
-             d.trailing,
-             kTrackBytesMax,
-             kSizes[size],
-             parity,
-             lrc,
-             kOffsets[offset],
-             false,
-             false,
-             false};
-  return true;
-}
-
-TrackFormat JisTrackFormat() { return {210, 64, 0, 80, 8, kEven, kEven, 0, true, true, true}; }
 
 DWORD EncodeTrack(const TrackFormat& f, const char* text, BYTE* out) {
   const int e = f.charBits;
@@ -120,12 +86,11 @@ BOOL EncodeMagneticBlock(PrinterDevice* dev) {
   const auto& p = Priv(dev);
   const bool jis = p.MAGENCODE_Mode == 1;
   const bool shiftLeft = st::Get(p, st::CAPABILITY_ShiftLeft) && st::Get(p, st::MAGENCODE_ShiftLeft);
-  const DWORD words[] = {p.MAGENCODE_Track1, p.MAGENCODE_Track2, p.MAGENCODE_Track3};
   for (int track = 0; track < 3; ++track) {
     const char* text = TrackText(dev, track);
     if (!text || !*text) continue;
-    TrackFormat format = JisTrackFormat();
-    if (!jis && !IsoTrackFormat(words[track], p.MAGENCODE_TrackDensity[track], &format)) {
+    TrackFormat format;
+    if (!st::FormatOfTrack(p, track, &format)) {
       ChunkedStreamReset(stream);
       SetLastError(ERROR_INVALID_DATA);
       return FALSE;

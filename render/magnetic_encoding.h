@@ -2,36 +2,18 @@
 // card's magnetic block.
 #pragma once
 #include "render/device.h"
+#include "settings/track_format.h"
 
 namespace t65::render {
 
-// How one track is laid out on the stripe.
-struct TrackFormat {
-  BYTE density;      // bits per inch, sent as the command's density byte
-  int leadingZeros;  // zero bits before the first character
-  int trailingZeros;
-  int capacity;      // bytes the track may take
-  int charBits;
-  int parity;        // kNone, kEven or kOdd
-  int lrc;           // kNone, kEven or kOdd
-  BYTE offset;       // subtracted from every text character
-  bool sentinels;    // 0x7F before and after the data
-  bool reversed;     // characters last to first, bits most significant first
-  bool fill;         // zero characters up to the full track
-};
-
-constexpr int kNone = 0;
-constexpr int kEven = 1;
-constexpr int kOdd = 2;
-
-constexpr int kTrackBytesMax = 127;
-constexpr BYTE kSentinel = 0x7F;
-
-// The format of an ISO track from its format word; FALSE when a group of the
-// word has no bit.
-bool IsoTrackFormat(DWORD word, WORD customDensity, TrackFormat* format);
-// The fixed JIS II layout.
-TrackFormat JisTrackFormat();
+using settings::IsoTrackFormat;
+using settings::JisTrackFormat;
+using settings::kEven;
+using settings::kNone;
+using settings::kOdd;
+using settings::kSentinel;
+using settings::kTrackBytesMax;
+using settings::TrackFormat;
 
 // Encodes `text` (NUL-terminated, cut where the track is full) into
 // `out` (kTrackBytesMax bytes); returns the byte count.

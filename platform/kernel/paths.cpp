@@ -1,4 +1,6 @@
 // Windows path mapping and the state directory.
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -32,7 +34,8 @@ std::string StateDirectory() {
     dir = std::string(user && *user ? user : ".") + "/.local/share/t65";
   }
   std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
+  std::filesystem::create_directories(std::filesystem::path(dir).parent_path(), ec);
+  ::mkdir(dir.c_str(), 0700);
   return dir;
 }
 

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <condition_variable>
-#include <filesystem>
 #include <map>
 #include <mutex>
 #include <new>
@@ -175,16 +174,17 @@ std::map<std::u16string, std::weak_ptr<Mutex>>& NamedMutexes() {
   return *names;
 }
 
-// The lock file of a name: a stable hash, as names may hold any character.
+// The lock file of a name: a stable hash, as names may hold any character;
+// empty when its folder is refused.
 std::string LockFileOf(const std::u16string& name) {
   ULONGLONG hash = 14695981039346656037ULL;
   for (char16_t c : name) {
     hash = (hash ^ (c & 0xFF)) * 1099511628211ULL;
     hash = (hash ^ (c >> 8)) * 1099511628211ULL;
   }
-  std::string dir = t65::StateDirectory() + "/mutexes";
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
+  // Other users must not reach the files through a folder or links of theirs.
+  std::string dir = t65::StateDirectory() + "/mutexes", refused;
+  if (!t65::PrivateDirectory(dir, false, refused)) return {};
   char file[32];
   std::snprintf(file, sizeof file, "/%016llx", static_cast<unsigned long long>(hash));
   return dir + file;
@@ -194,8 +194,8 @@ std::string LockFileOf(const std::u16string& name) {
 // already uses it. The guard file makes test-and-mark one step.
 bool MarkName(const std::u16string& name, int* fd, bool* existed) {
   std::string path = LockFileOf(name);
-  int guard = ::open((path + ".guard").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-  *fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  int guard = path.empty() ? -1 : ::open((path + ".guard").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  *fd = path.empty() ? -1 : ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   bool ok = guard >= 0 && *fd >= 0 && ::flock(guard, LOCK_EX) == 0;
   if (ok) {
     *existed = ::flock(*fd, LOCK_EX | LOCK_NB) != 0;

@@ -67,18 +67,18 @@ struct Target {
 };
 
 // The channel a port name stands for, or nothing for a name of no known form.
-std::optional<Target> TargetOf(const Monitor& monitor, std::u16string_view name) {
+std::optional<Target> TargetOf(const std::string& directory, std::u16string_view name) {
   const std::u16string_view emu = u"T65EMU:", file = u"FILE:", usb = u"/dev/usb/lp";
   if (StartsWithNoCase(name, emu)) {
     std::u16string_view rest = name.substr(emu.size());
     if (rest.empty()) rest = u"t65emu.sock";
     if (!IsPlainName(rest)) return std::nullopt;
-    return Target{ChannelKind::Socket, monitor.directory + "/" + ToUtf8(rest)};
+    return Target{ChannelKind::Socket, directory + "/" + ToUtf8(rest)};
   }
   if (StartsWithNoCase(name, file)) {
     std::u16string_view rest = name.substr(file.size());
     if (!IsPlainName(rest)) return std::nullopt;
-    return Target{ChannelKind::File, monitor.directory + "/" + ToUtf8(rest)};
+    return Target{ChannelKind::File, directory + "/" + ToUtf8(rest)};
   }
   if (name.starts_with(usb)) {
     std::u16string_view digits = name.substr(usb.size());
@@ -90,6 +90,12 @@ std::optional<Target> TargetOf(const Monitor& monitor, std::u16string_view name)
   return std::nullopt;
 }
 
+}  // namespace
+
+bool IsPortName(std::u16string_view name) { return TargetOf({}, name).has_value(); }
+
+namespace {
+
 BOOL WINAPI OpenPort(HANDLE hMonitor, LPWSTR pName, PHANDLE pHandle) {
   try {
     if (pHandle) *pHandle = nullptr;
@@ -98,7 +104,7 @@ BOOL WINAPI OpenPort(HANDLE hMonitor, LPWSTR pName, PHANDLE pHandle) {
       SetLastError(ERROR_INVALID_PARAMETER);
       return FALSE;
     }
-    std::optional<Target> target = TargetOf(*monitor, pName);
+    std::optional<Target> target = TargetOf(monitor->directory, pName);
     if (!target) {
       SetLastError(ERROR_UNKNOWN_PORT);
       return FALSE;

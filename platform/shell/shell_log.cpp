@@ -44,7 +44,7 @@ std::u16string Unescape(std::string_view field) {
 // Runs `write` on the log opened with `flags`, under an exclusive lock.
 template <class F>
 bool WithLockedLog(int flags, F write) {
-  int fd = ::open(LogPath().c_str(), flags | O_CLOEXEC, 0600);
+  int fd = ::open(LogPath().c_str(), flags | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return false;
   bool ok = ::flock(fd, LOCK_EX) == 0 && write(fd);
   ::close(fd);

@@ -16,8 +16,10 @@ constexpr DWORD kDevModeMinSize = offsetof(DEVMODEW, dmFields) + sizeof(DWORD);
 
 bool ValidName(const OptString& s) { return s && ValidText(s, kMaxName); }
 
+// Control characters would break every listing that shows the name.
 bool ValidPrinterName(const OptString& s) {
-  return ValidName(s) && !s->empty() && s->find_first_of(u"\\,") == std::u16string::npos;
+  return ValidName(s) && !s->empty() && s->find_first_of(u"\\,") == std::u16string::npos &&
+         std::none_of(s->begin(), s->end(), [](char16_t c) { return c < u' ' || c == u'\x7F'; });
 }
 
 // The whole record: dmSize public bytes and dmDriverExtra private bytes.
@@ -44,15 +46,25 @@ uint32_t AddHandle(Session& s, PrinterId id, bool admin) {
   return h;
 }
 
+bool IsOneOf(const std::u16string& name, std::initializer_list<const char16_t*> names) {
+  std::u16string base = name.substr(0, name.find(u'/'));
+  for (const char16_t* n : names)
+    if (lstrcmpiW(base.c_str(), n) == 0) return true;
+  return false;
+}
+
 // Value names that make the printer do something rather than answer; their
 // answers are never kept, so every read does it again. "InitializeSettings"
 // writes the stored settings to the printer each time it is read.
 bool IsCommandValue(const std::u16string& name) {
-  std::u16string base = name.substr(0, name.find(u'/'));
-  for (const char16_t* command :
-       {u"CancelPrint", u"MoveTo", u"SimulateButtonPress", u"UtilityCommand", u"InitializeSettings"})
-    if (lstrcmpiW(base.c_str(), command) == 0) return true;
-  return false;
+  return IsOneOf(name, {u"CancelPrint", u"MoveTo", u"SimulateButtonPress", u"UtilityCommand", u"InitializeSettings"});
+}
+
+// The printer's state of the moment. Its answers are never kept; "PrinterError"
+// and "CardCount" are also published by the language monitor's status poll,
+// which runs only while a job prints.
+bool IsReading(const std::u16string& name) {
+  return IsOneOf(name, {u"PrinterError", u"CardCount", u"RibbonInfo", u"MagData", u"LCDInfo"});
 }
 
 }  // namespace
@@ -285,24 +297,37 @@ DWORD Service::OnGetPrinterData(Session& s, wire::Reader& in, wire::Writer& out)
   auto* printer = FindHandle(s, handle);
   if (!printer) return ERROR_INVALID_HANDLE;
   if (!ValidName(name)) return ERROR_INVALID_PARAMETER;
-  DWORD type = REG_NONE;
+  DWORD type = REG_BINARY;
   std::vector<BYTE> value;
-  DWORD error = store_->GetData(printer->id, *name, type, value);
-  if (error == ERROR_FILE_NOT_FOUND) {
-    // Asked of the port with the whole answer, so that a reader's size probe
-    // and its second read cost one printer exchange; kept for later reads,
-    // except commands, which must reach the printer every time.
-    PrinterRecord p;
-    error = store_->GetPrinter(printer->id, p);
-    if (error == ERROR_SUCCESS) error = AskPort(p, *name, value);
+  const bool reading = IsReading(*name);
+  // What the status poll published is the printer's state only while the
+  // poll runs; after the last job it is as old as that job.
+  const bool askFirst = reading && !JobOnPort(printer->id);
+  DWORD error = askFirst ? AskPort(printer->id, *name, value) : ERROR_FILE_NOT_FOUND;
+  // Without a language monitor only the store knows a value.
+  if (error == ERROR_FILE_NOT_FOUND) error = store_->GetData(printer->id, *name, type, value);
+  if (error == ERROR_FILE_NOT_FOUND && !askFirst) {
+    // Asked of the port with the whole answer; kept for later reads, so that
+    // a reader's size probe and its read cost one printer exchange, except
+    // commands, which must reach the printer every time, and readings.
     type = REG_BINARY;
-    if (error == ERROR_SUCCESS && !IsCommandValue(*name)) error = store_->SetData(printer->id, *name, type, value);
+    error = AskPort(printer->id, *name, value);
+    if (error == ERROR_SUCCESS && !IsCommandValue(*name) && !reading)
+      error = store_->SetData(printer->id, *name, type, value);
   }
   if (error == ERROR_SUCCESS) out.U32(type).Bytes(value);
   return error;
 }
 
-DWORD Service::AskPort(const PrinterRecord& p, const std::u16string& valueName, std::vector<BYTE>& value) {
+bool Service::JobOnPort(PrinterId printer) {
+  std::vector<DWORD> positions;
+  std::vector<JobRow> first = jobs_.List(printer, 0, 1, positions);
+  return !first.empty() && (first[0].status & (JOB_STATUS_PRINTING | JOB_STATUS_ERROR)) == JOB_STATUS_PRINTING;
+}
+
+DWORD Service::AskPort(PrinterId printer, const std::u16string& valueName, std::vector<BYTE>& value) {
+  PrinterRecord p;
+  if (DWORD error = store_->GetPrinter(printer, p); error != ERROR_SUCCESS) return error;
   if (options_.queryPort) return options_.queryPort(*p.name, p.portName.value_or(u""), valueName, value);
   // Only a language monitor knows named values.
   DriverRecord d;

@@ -5,6 +5,7 @@
 // Runs until SIGTERM or SIGINT. Exits with 1 when it cannot start, among
 // others when another service already serves the directory.
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstring>
@@ -50,6 +51,9 @@ int main(int argc, char** argv) {
     }
   }
   if (stateDir.empty()) stateDir = t65::StateDirectory();
+  // Everything the service makes is its user's alone; the socket is opened
+  // up to the state directory's group on purpose.
+  ::umask(077);
 
   // Every thread inherits the blocked signals; the main thread waits for them.
   sigset_t stopSignals;

@@ -22,6 +22,9 @@ namespace t65::spooler {
 namespace {
 
 // Owner and group may connect; the access checks decide what they may do.
+// The group is the state directory's: a service that serves other users
+// runs on a directory whose group is those allowed to print (mode 0710), so
+// that they reach its socket and nothing else.
 constexpr mode_t kSocketMode = 0660;
 // Beside the store in the state directory: the channels that port names
 // name, and the jobs' bytes.
@@ -34,7 +37,7 @@ std::string HostName() {
   return name;
 }
 
-int Listen(const std::string& path, std::string& error) {
+int Listen(const std::string& path, gid_t group, std::string& error) {
   sockaddr_un addr{};
   addr.sun_family = AF_UNIX;
   if (path.size() >= sizeof addr.sun_path) {
@@ -56,6 +59,9 @@ int Listen(const std::string& path, std::string& error) {
     ::close(fd);
     return -1;
   }
+  // A group this user is no member of cannot be given: the socket then
+  // stays its user's and their own group's.
+  [[maybe_unused]] int given = ::lchown(path.c_str(), static_cast<uid_t>(-1), group);
   return fd;
 }
 
@@ -63,17 +69,21 @@ int Listen(const std::string& path, std::string& error) {
 
 ServicePtr StartService(const std::string& stateDir, ServiceOptions options, std::string& error) {
   try {
-    std::error_code ec;
-    std::filesystem::create_directories(stateDir, ec);
+    // Nothing is written where another user could plant links or read it.
+    for (const std::string& dir : {stateDir, stateDir + "/" + kPortDirectory, stateDir + "/" + kSpoolDirectory})
+      if (!PrivateDirectory(dir, dir == stateDir, error)) {
+        error = "refusing the state directory: " + error;
+        return nullptr;
+      }
     struct stat dirStat {};
-    if (::stat(stateDir.c_str(), &dirStat) != 0 || !S_ISDIR(dirStat.st_mode)) {
+    if (::stat(stateDir.c_str(), &dirStat) != 0) {
       error = "no state directory " + stateDir;
       return nullptr;
     }
     // One service per state directory: the lock is held for the service's
     // life and released by the system when its process dies.
     std::string lockPath = stateDir + "/" + wire::kLockName;
-    int lockFd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    int lockFd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (lockFd < 0) {
       error = "cannot open " + lockPath + ": " + std::strerror(errno);
       return nullptr;
@@ -87,8 +97,19 @@ ServicePtr StartService(const std::string& stateDir, ServiceOptions options, std
     std::string pid = std::to_string(::getpid()) + "\n";
     bool pidWritten = ::ftruncate(lockFd, 0) == 0 && ::pwrite(lockFd, pid.data(), pid.size(), 0) > 0;
     (void)pidWritten;  // informative only
-    auto store = Store::Open(stateDir + "/" + wire::kStoreName, error);
-    int listenFd = store ? Listen(stateDir + "/" + wire::kSocketName, error) : -1;
+    // The store holds what printers answered, the stripe's contents among
+    // them: its user's alone (SQLite gives its journals the file's mode).
+    const std::string storePath = stateDir + "/" + wire::kStoreName;
+    int storeFd = ::open(storePath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (storeFd < 0 || ::fchmod(storeFd, 0600) != 0) {
+      error = "cannot open " + storePath + ": " + std::strerror(errno);
+      if (storeFd >= 0) ::close(storeFd);
+      ::close(lockFd);
+      return nullptr;
+    }
+    ::close(storeFd);
+    auto store = Store::Open(storePath, error);
+    int listenFd = store ? Listen(stateDir + "/" + wire::kSocketName, dirStat.st_gid, error) : -1;
     if (listenFd < 0) {
       ::close(lockFd);
       return nullptr;

@@ -71,8 +71,12 @@ class Service {
   void EnsureDespooler(PrinterId printer);
   void StopDespooler(PrinterId printer);
   void StopDespoolers();
-  // A printer-data value the store does not have, asked of the printer's port.
-  DWORD AskPort(const PrinterRecord& printer, const std::u16string& valueName, std::vector<BYTE>& value);
+  // Whether a job of the printer is being sent to its port (the language
+  // monitor polls the printer's status meanwhile).
+  bool JobOnPort(PrinterId printer);
+  // A printer-data value asked of the printer's port: ERROR_FILE_NOT_FOUND
+  // when no language monitor is there to know it.
+  DWORD AskPort(PrinterId printer, const std::u16string& valueName, std::vector<BYTE>& value);
 
   DWORD OnOpenPrinter(Session& s, wire::Reader& in, wire::Writer& out);
   DWORD OnClosePrinter(Session& s, wire::Reader& in, wire::Writer& out);

@@ -367,8 +367,10 @@ TEST_F(PrintedJobsTest, EveryValueNameAnswersInThisProcessAndAnother) {
     EXPECT_EQ(error == ERROR_SUCCESS, c.outcome == NameOutcome::Text) << t65::ToUtf8(c.name) << " error " << error;
     if (c.outcome == NameOutcome::Text) {
       EXPECT_FALSE(text.empty()) << t65::ToUtf8(c.name);
-      // Kept by the service: gone again, so that the other process reaches the printer too.
-      EXPECT_EQ(DeletePrinterDataW(printer_, W(c.name)), DWORD(ERROR_SUCCESS)) << t65::ToUtf8(c.name);
+      // Gone again where the service kept it, so that the other process
+      // reaches the printer too (readings of its state are never kept).
+      const DWORD deleted = DeletePrinterDataW(printer_, W(c.name));
+      EXPECT_TRUE(deleted == ERROR_SUCCESS || deleted == ERROR_FILE_NOT_FOUND) << t65::ToUtf8(c.name) << " " << deleted;
     }
   }
 

@@ -252,7 +252,8 @@ TEST_F(SpoolerHostTest, StatusPollPublishesThePrinterState) {
   EXPECT_EQ(Read(u"PrinterStatus", text), DWORD(ERROR_SUCCESS));
   EXPECT_EQ(text, "1");
 
-  // A printer that does not answer: nothing published, nothing held.
+  // A printer that does not answer: nothing published, nothing held. With
+  // no job of the spooler on the port, a reading of its state is asked of it.
   emulator_.Update([](t65emu::PrinterState& st) {
     st.deaf = true;
     st.error = 24;
@@ -260,8 +261,9 @@ TEST_F(SpoolerHostTest, StatusPollPublishesThePrinterState) {
   ready = false;
   EXPECT_EQ(port->pMonitor->PollStatus(port, &ready), nullptr);
   EXPECT_TRUE(ready);
-  EXPECT_EQ(Read(u"PrinterError", text), DWORD(ERROR_SUCCESS));
-  EXPECT_EQ(text, "1");
+  EXPECT_EQ(Read(u"DeviceError", text), DWORD(ERROR_SUCCESS));
+  EXPECT_EQ(text, "71");
+  EXPECT_NE(Read(u"PrinterError", text), DWORD(ERROR_SUCCESS));
   EXPECT_TRUE(table_->pfnEndDocPort(port_));
 }
 

@@ -74,6 +74,10 @@ TEST(MagneticEncoding, ByteCountsAndReadBack) {
     Bytes data = Encode(c.format, c.text);
     EXPECT_EQ(data.size(), c.bytes) << c.what;
     EXPECT_EQ(ReadBack(c.format.sentinels ? '2' : '1', c.format.density, data), c.readBack) << c.what;
+    // Where the encoder cuts, the room a tool checks texts against ends.
+    if (c.readBack.size() < c.text.size()) {
+      EXPECT_EQ(t65::settings::TrackTextRoom(c.format), static_cast<int>(c.readBack.size())) << c.what;
+    }
   }
   EXPECT_EQ(Iso(kCustom7Bit, 100).density, 100);
 }

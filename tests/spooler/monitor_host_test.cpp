@@ -66,6 +66,40 @@ TEST_F(MonitorHostTest, MissingValuesAreAnsweredByThePrinterAndKept) {
   EXPECT_EQ(DeletePrinterDataW(admin_, W(u"NoSuchValue")), DWORD{ERROR_FILE_NOT_FOUND});
 }
 
+// Between jobs nothing polls the printer: what the last job's status poll
+// published, and any earlier answer, is no answer to the printer's state now.
+TEST_F(MonitorHostTest, ThePrintersStateIsAskedOfItBetweenJobs) {
+  for (const char16_t* name : {u"PrinterError", u"CardCount"}) {
+    char published[] = "1";  // as the poll writes it
+    ASSERT_EQ(SetPrinterDataW(admin_, W(name), REG_BINARY, reinterpret_cast<LPBYTE>(published), sizeof published),
+              DWORD{ERROR_SUCCESS});
+  }
+  std::string text;
+  DWORD type = 0;
+  ASSERT_EQ(Read(u"RibbonInfo", text, type), DWORD{ERROR_SUCCESS});
+  EXPECT_NE(text.find("PercentRemaining=100;"), std::string::npos) << text;
+
+  emulator_.Raise("cover-open");
+  emulator_.Update([](t65emu::PrinterState& st) {
+    st.cardCount = 12;
+    st.ribbon.percentRemaining = 40;
+    st.lcd = {"COVER OPEN"};
+  });
+  const std::pair<const char16_t*, const char*> now[] = {{u"PrinterError", "6"},
+                                                         {u"CardCount", "12"},
+                                                         {u"RibbonInfo", "PercentRemaining=40;"},
+                                                         {u"LCDInfo", "COVER OPEN"}};
+  for (auto [name, answer] : now) {
+    ASSERT_EQ(Read(name, text, type), DWORD{ERROR_SUCCESS}) << t65::ToUtf8(name);
+    EXPECT_NE(text.find(answer), std::string::npos) << t65::ToUtf8(name) << ": " << text;
+  }
+
+  // A printer that has gone answers nothing, whatever was published.
+  server_->Stop();
+  for (const char16_t* name : {u"PrinterError", u"CardCount", u"RibbonInfo"})
+    EXPECT_NE(Read(name, text, type), DWORD{ERROR_SUCCESS}) << t65::ToUtf8(name) << ": " << text;
+}
+
 TEST_F(MonitorHostTest, JobsReachThePrinterThroughTheMonitor) {
   // A raw document carrying a printer command, as the toolbox sends one:
   // setting 3 becomes 7.

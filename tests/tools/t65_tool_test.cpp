@@ -12,6 +12,7 @@
 
 #include "settings/record.h"
 #include "t65/spooler.h"
+#include "win/winspool.h"
 #include "tests/tools/run_program.h"
 
 namespace {
@@ -124,10 +125,10 @@ TEST_F(ToolTest, ShowDefaultNeedsNoSetup) {
 
 TEST_F(ToolTest, PrinterAndDevmodeVerbsAgainstASpooler) {
   StartSpooler();
-  ASSERT_EQ(T65("printer add 'Desk Printer' --port FILE:").status, 0);
+  ASSERT_EQ(T65("printer add 'Desk Printer' --port FILE:desk.prn").status, 0);
   Result list = T65("printer list");
   ASSERT_EQ(list.status, 0) << list.err;
-  EXPECT_NE(list.out.find("Desk Printer\tport FILE:\tdriver T65 Card Printer"), std::string::npos) << list.out;
+  EXPECT_NE(list.out.find("Desk Printer\tport FILE:desk.prn\tdriver T65 Card Printer"), std::string::npos) << list.out;
   EXPECT_EQ(T65("printer add 'Desk Printer'").status, 1);  // exists already
 
   const std::string defaults = (fs::path(dir_) / "default.bin").string();
@@ -153,6 +154,111 @@ TEST_F(ToolTest, PrinterAndDevmodeVerbsAgainstASpooler) {
   EXPECT_EQ(T65("devmode default --printer 'No Such' -o '" + merged + "'").status, 1);
   EXPECT_EQ(T65("devmode merge '" + File("short.bin", "abc") + "' --printer 'Desk Printer' -o '" + merged + "'").status,
             2);
+}
+
+// Names that could never work are refused when the printer is added, with
+// the reason; nothing is installed.
+TEST_F(ToolTest, PrinterAddRefusesNamesThatCannotWork) {
+  StartSpooler();
+  const std::pair<const char*, const char*> cases[] = {
+      {"Desk --port FILE:", "no port can be opened by the name \"FILE:\""},
+      {"Desk --port /tmp/card.prn", "no port can be opened"},
+      {"Desk --port T65EMU:../spoold.sock", "no port can be opened"},
+      {"Desk --port LPT1:", "no port can be opened"},
+      {"\"$(printf 'Desk\\nTwo')\"", "is no valid printer name"},
+      {"\"$(printf 'Desk\\tTwo')\"", "is no valid printer name"},
+      {"'Desk,Two'", "is no valid printer name"},
+  };
+  for (auto [args, message] : cases) {
+    SCOPED_TRACE(args);
+    Result r = T65(std::string("printer add ") + args);
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(T65("printer list").out, "");
+}
+
+// Track text the stripe cannot carry is refused before anything is drawn,
+// naming the track and the character, instead of being cut or dropped.
+TEST_F(ToolTest, TrackTextATrackCannotHoldIsRefused) {
+  const struct {
+    std::string magnetic;
+    const char* message;
+  } cases[] = {
+      {R"("2": "12A4")", "front magnetic track 2 cannot hold 'A': its characters are '0' to '?'"},
+      {R"("1": "member")", "front magnetic track 1 cannot hold 'm': its characters are ' ' to '_'"},
+      {R"("3": "12\u00e94")", "front magnetic track 3 cannot hold U+00E9"},
+      {"\"1\": \"" + std::string(136, 'A') + "\"",
+       "front magnetic track 1 holds 135 characters, the text has 136"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.magnetic);
+    const std::string layout = File("card.json", R"({"front": {"magnetic": {)" + c.magnetic + "}}}");
+    Result r = T65("render '" + layout + "' -o '" + dir_ + "/card.bin'");
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(fs::path(dir_) / "card.bin"));
+  }
+}
+
+// A printer that does not answer is no "ready" printer, whatever the last
+// job's status poll left in the spooler.
+TEST_F(ToolTest, StatusSaysWhenThePrinterDoesNotAnswer) {
+  StartSpooler();
+  ASSERT_EQ(T65("printer add T65 --port T65EMU:").status, 0);
+  PRINTER_DEFAULTSW admin{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  HANDLE printer = nullptr;
+  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"T65"), &printer, &admin));
+  char published[] = "1";
+  EXPECT_EQ(SetPrinterDataW(printer, const_cast<LPWSTR>(u"PrinterError"), REG_BINARY,
+                            reinterpret_cast<LPBYTE>(published), sizeof published),
+            DWORD{ERROR_SUCCESS});
+  ClosePrinter(printer);
+
+  Result r = T65("status");
+  EXPECT_EQ(r.status, 1) << r.out << r.err;
+  EXPECT_NE(r.out.find("state     no answer"), std::string::npos) << r.out;
+  EXPECT_NE(r.err.find("the printer does not answer"), std::string::npos) << r.err;
+}
+
+// Input that is no file of its kind, or more than its kind can need, is
+// refused with the reason before it is read, whatever the verb.
+TEST_F(ToolTest, InputIsCheckedBeforeItIsRead) {
+  // A PNG header claiming 60000 x 60000 pixels, in 45 bytes.
+  const std::string hugePng(
+      "\x89PNG\r\n\x1a\n\x00\x00\x00\x0dIHDR\x00\x00\xea\x60\x00\x00\xea\x60\x08\x02\x00\x00\x00\x0f\xb0\xe2\x15"
+      "\x00\x00\x00\x00IDAT\x00\x00\x00\x00",
+      45);
+  File("huge.png", hugePng);
+  const std::string hugePicture = File("picture.json", R"({"front": {"background": "huge.png"}})");
+  const std::string longText =
+      File("text.json", R"({"front": {"texts": [{"x": 0, "y": 0, "text": ")" + std::string(1014, 'W') + "\"}]}}");
+  const std::string bigLayout = File("big.json", "{\"front\": {}}" + std::string(1024 * 1024, ' '));
+  const std::string bigRecord = File("big.bin", std::string(64 * 1024 + 1, '\0'));
+  const std::string folder = "'" + dir_ + "'";
+  const struct {
+    std::string program, args;
+    const char* message;
+  } cases[] = {
+      {"t65", "render " + folder + " -o out.bin", "is a directory"},
+      {"t65", "print " + folder, "is a directory"},
+      {"t65", "devmode show " + folder, "is a directory"},
+      {"t65", "devmode merge " + folder + " --printer P -o out.bin", "is a directory"},
+      {"t65-printer", "--decode " + folder, "is a directory"},
+      {"t65", "render /dev/zero -o out.bin", "is not a regular file"},
+      {"t65", "devmode show /dev/zero", "is not a regular file"},
+      {"t65-printer", "--decode /dev/zero", "is not a regular file"},
+      {"t65", "render '" + bigLayout + "' -o out.bin", "more than the 1048576 a layout can need"},
+      {"t65", "devmode show '" + bigRecord + "'", "more than the 65536 a settings record can need"},
+      {"t65", "render '" + longText + "' -o out.bin", "text: is longer than a card can show"},
+      {"t65", "print '" + hugePicture + "'", "60000 x 60000 pixels, more than the card can take"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.program + " " + c.args);
+    Result r = RunProgram(tool_.parent_path() / c.program, dir_, c.args);
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+  }
 }
 
 }  // namespace

@@ -44,7 +44,14 @@ int Failure(const std::string& what);
 int Failure(const std::string& what, DWORD error);
 std::string ErrorText(DWORD error);
 
-bool ReadFileBytes(const std::string& path, std::vector<BYTE>& bytes, std::string& error);
+// The largest settings record file taken in: a DEVMODEW's sizes are WORDs.
+constexpr size_t kMaxRecordFile = 64 * 1024;
+
+// Reads a regular file of at most `limit` bytes; a directory, a device, a
+// pipe or a larger file is refused before anything is read, with a message
+// that names the file as `what` ("layout") and says why.
+bool ReadFileBytes(const std::string& path, const char* what, size_t limit, std::vector<BYTE>& bytes,
+                   std::string& error);
 bool WriteFileBytes(const std::string& path, const void* data, size_t size, std::string& error);
 
 // The directory of this program (the build's bin/).

@@ -92,7 +92,7 @@ int Convert(const std::string& printerName, const std::vector<BYTE>* in, DWORD m
 
 // A caller's record must at least hold the sizes it claims.
 bool ReadCallerRecord(const std::string& path, std::vector<BYTE>& bytes, std::string& error) {
-  if (!ReadFileBytes(path, bytes, error)) return false;
+  if (!ReadFileBytes(path, "settings record", kMaxRecordFile, bytes, error)) return false;
   if (bytes.size() < offsetof(DEVMODEW, dmFields)) {
     error = path + " is too short for a DEVMODEW";
     return false;
@@ -184,7 +184,7 @@ int DevmodeVerb(int argc, char** argv) {
     if (args.positional.size() != 1 || args.Has("--printer"))
       return UsageError("devmode show needs one FILE", kUsage);
     std::vector<BYTE> bytes;
-    if (!ReadFileBytes(args.positional[0], bytes, error)) {
+    if (!ReadFileBytes(args.positional[0], "settings record", kMaxRecordFile, bytes, error)) {
       std::cerr << "t65: " << error << "\n";
       return kExitUsage;
     }

@@ -10,6 +10,7 @@
 #include "settings/record.h"
 #include "t65/platform.h"
 #include "tools/t65/cli.h"
+#include "tools/t65/track_text.h"
 #include "win/kernel.h"
 #include "win/wingdi.h"
 #include "win/winspool.h"
@@ -117,7 +118,7 @@ bool BuildDevmode(const std::u16string& printer, const LayoutSettings& layout, s
                   std::string& error) {
   error.clear();
   if (!layout.recordFile.empty()) {
-    if (!ReadFileBytes(layout.recordFile, record, error)) return false;
+    if (!ReadFileBytes(layout.recordFile, "settings record", kMaxRecordFile, record, error)) return false;
     const auto* dm = reinterpret_cast<const DEVMODEW*>(record.data());
     if (record.size() < sizeof(DEVMODEW) || size_t{dm->dmSize} + dm->dmDriverExtra > record.size()) {
       error = "settings record " + layout.recordFile + " is shorter than its dmSize + dmDriverExtra";
@@ -159,6 +160,21 @@ bool BuildDevmode(const std::u16string& printer, const LayoutSettings& layout, s
       return false;
     }
     priv->DEVICE_Ribbon = *layout.ribbon;
+  }
+  return true;
+}
+
+bool BuildDocumentDevmode(const std::u16string& printer, const Layout& layout, std::vector<BYTE>& record,
+                          std::string& error) {
+  if (!BuildDevmode(printer, static_cast<const LayoutSettings&>(layout), record, error)) return false;
+  std::vector<BYTE> current = record;
+  for (size_t c = 0; c < layout.cards.size(); ++c) {
+    const std::string card = layout.cards.size() > 1 ? "card " + std::to_string(c + 1) + " " : "";
+    for (const auto& [side, name] : {std::pair{&layout.cards[c].front, "front"}, std::pair{&layout.cards[c].back, "back"}}) {
+      if (!*side) continue;
+      if ((*side)->reset && !BuildDevmode(printer, Over(layout, *(*side)->reset), current, error)) return false;
+      if (!CheckTrackTexts(**side, card + name, current, error)) return false;
+    }
   }
   return true;
 }

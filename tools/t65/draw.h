@@ -16,6 +16,12 @@ namespace t65::tool {
 bool BuildDevmode(const std::u16string& printer, const LayoutSettings& settings, std::vector<BYTE>& record,
                   std::string& error);
 
+// BuildDevmode for the document's settings, then every side's magnetic track
+// texts checked against the settings in force when it is drawn (its own reset
+// or the document's), so that nothing prints when one cannot be written.
+bool BuildDocumentDevmode(const std::u16string& printer, const Layout& layout, std::vector<BYTE>& record,
+                          std::string& error);
+
 // A step of PrintLayout done: a page handed to the driver ("page 2: card 1
 // back"), a reset or a pass-through escape with the driver's answer.
 struct DrawnStep {

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <fstream>
 #include <thread>
 
+#include "t65/platform.h"
 #include "tools/t65/cli.h"
 
 namespace t65::tool {
@@ -60,15 +62,16 @@ bool StartEmulator(const EmulatorPlace& place, std::string& error) {
     error = "the emulator " + program + " is not built (run scripts/bootstrap)";
     return false;
   }
-  std::error_code ec;
-  std::filesystem::create_directories(std::filesystem::path(place.socket).parent_path(), ec);
-  std::filesystem::create_directories(place.pictures, ec);
-  if (ec) {
-    error = "cannot make " + place.pictures + ": " + ec.message();
-    return false;
-  }
+  // Its socket, pictures, log and process id go where no other user can
+  // plant links or read them.
+  const std::string state = std::filesystem::path(place.pictures).parent_path().string();
+  for (const std::string& dir : {state, std::filesystem::path(place.socket).parent_path().string(), place.pictures})
+    if (!PrivateDirectory(dir, dir == state, error)) {
+      error = "refusing the state directory: " + error;
+      return false;
+    }
   std::string socketArg = "--socket", outArg = "--out", socket = place.socket, out = place.pictures,
-              log = place.Log(), pidFile = place.PidFile();
+              log = place.Log(), pidFile = place.PidFile(), pidTemp = pidFile + "." + std::to_string(::getpid());
   char* argv[] = {program.data(), socketArg.data(), socket.data(), outArg.data(), out.data(), nullptr};
   pid_t child = ::fork();
   if (child < 0) {
@@ -81,18 +84,23 @@ bool StartEmulator(const EmulatorPlace& place, std::string& error) {
     ::setsid();
     if (::fork() != 0) ::_exit(0);
     if (::chdir("/") != 0) ::_exit(127);
+    // The cards' pictures are their holder's data: for this user alone.
+    ::umask(077);
     int in = ::open("/dev/null", O_RDONLY);
-    int logFd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    int logFd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW, 0600);
     if (in < 0 || logFd < 0) ::_exit(127);
     ::dup2(in, 0);
     ::dup2(logFd, 1);
     ::dup2(logFd, 2);
     ::close_range(3, ~0u, 0);
-    int pid = ::open(pidFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    // Replaced whole, never written through what stands at its name.
+    ::unlink(pidTemp.c_str());
+    int pid = ::open(pidTemp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
     if (pid >= 0) {
       std::string text = std::to_string(::getpid()) + "\n";
-      if (::write(pid, text.data(), text.size()) < 0) ::_exit(127);
+      bool written = ::write(pid, text.data(), text.size()) == static_cast<ssize_t>(text.size());
       ::close(pid);
+      if (!written || ::rename(pidTemp.c_str(), pidFile.c_str()) != 0) ::_exit(127);
     }
     ::execv(argv[0], argv);
     ::_exit(127);

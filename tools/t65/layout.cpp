@@ -1,12 +1,12 @@
 // Reading and checking card layouts.
 #include "tools/t65/layout.h"
 
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <initializer_list>
 #include <nlohmann/json.hpp>
+
+#include "t65/platform.h"
+#include "tools/t65/cli.h"
 
 namespace t65::tool {
 
@@ -54,6 +54,12 @@ COLORREF Colour(const json& j, const std::string& where) {
 }
 
 constexpr LONG kMaxCoordinate = 100000;
+// A layout is a page of settings and drawing; this is room for thousands of
+// shapes and texts.
+constexpr size_t kMaxLayoutFile = 1024 * 1024;
+// A text is one line: a card, 1013 printer dots long, shows no more
+// characters than that in any font.
+constexpr size_t kMaxTextCharacters = 1013;
 
 bool Boolean(const json& j, const char* key, const std::string& where) {
   if (!j.at(key).is_boolean()) Fail(where + "." + key, "must be true or false");
@@ -82,6 +88,8 @@ LayoutText TextItem(const json& j, const std::string& at) {
   text.color = Colour(t, at);
   if (!t.contains("text")) Fail(at, "missing \"text\"");
   text.text = Text(t.at("text"), at + ".text");
+  if (FromUtf8(text.text).size() > kMaxTextCharacters)
+    Fail(at + ".text", "is longer than a card can show (" + std::to_string(kMaxTextCharacters) + " characters)");
   return text;
 }
 
@@ -175,15 +183,14 @@ LayoutCard Card(const json& j, const std::string& where, const std::filesystem::
 }  // namespace
 
 bool ReadLayout(const std::string& path, Layout& layout, std::string& error) {
-  std::ifstream in(path);
-  if (!in) {
-    error = "cannot open layout " + path + ": " + std::strerror(errno) +
-            " (give a card layout file, such as examples/card-two-sided.json)";
+  std::vector<BYTE> bytes;
+  if (!ReadFileBytes(path, "layout", kMaxLayoutFile, bytes, error)) {
+    error += " (give a card layout file, such as examples/card-two-sided.json)";
     return false;
   }
   json j;
   try {
-    j = json::parse(in);
+    j = json::parse(bytes.begin(), bytes.end());
   } catch (const json::exception& e) {
     error = path + " is not valid JSON: " + e.what();
     return false;

@@ -1,31 +1,42 @@
 // PNG artwork decoded with libpng into 32-bit B, G, R, A rows.
 #include <png.h>
 
-#include <cstdio>
 #include <cstring>
 
+#include "tools/t65/cli.h"
 #include "tools/t65/layout.h"
 
 namespace t65::tool {
 
+namespace {
+
+// A card is 1013 x 638 printer dots; a picture may have twice the printer's
+// resolution each way, which is all the card can take of it.
+constexpr uint64_t kMaxPicturePixels = 4ull * 1013 * 638;
+// Such a picture stored without compression, 16 bits per channel.
+constexpr size_t kMaxPictureFile = kMaxPicturePixels * 8 + 1024 * 1024;
+
+}  // namespace
+
 bool ReadPng(const std::string& path, Image& image, std::string& error) {
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) {
-    error = "cannot open image " + path;
-    return false;
-  }
-  unsigned char signature[8] = {};
-  size_t n = std::fread(signature, 1, sizeof signature, f);
-  std::fclose(f);
-  if (n != sizeof signature || png_sig_cmp(signature, 0, sizeof signature) != 0) {
+  std::vector<BYTE> file;
+  if (!ReadFileBytes(path, "image", kMaxPictureFile, file, error)) return false;
+  if (file.size() < 8 || png_sig_cmp(file.data(), 0, 8) != 0) {
     error = "image " + path + " is not a PNG file";
     return false;
   }
   png_image png;
   std::memset(&png, 0, sizeof png);
   png.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&png, path.c_str())) {
+  if (!png_image_begin_read_from_memory(&png, file.data(), file.size())) {
     error = "image " + path + ": " + png.message;
+    return false;
+  }
+  // The header's size is checked before the pixels get any memory.
+  if (uint64_t{png.width} * png.height > kMaxPicturePixels) {
+    error = "image " + path + " is " + std::to_string(png.width) + " x " + std::to_string(png.height) +
+            " pixels, more than the card can take (" + std::to_string(kMaxPicturePixels) + "); scale it down";
+    png_image_free(&png);
     return false;
   }
   png.format = PNG_FORMAT_BGRA;

@@ -125,9 +125,9 @@ bool EmulatorPrinter(const Progress& progress, PrinterEntry& printer, std::strin
   return true;
 }
 
-long PrinterErrorCode(const std::u16string& printer, bool fresh) {
+long PrinterErrorCode(const std::u16string& printer) {
   std::string text;
-  if (ReadPrinterData(printer, "PrinterError", fresh, text) != ERROR_SUCCESS) return 1;
+  if (ReadPrinterData(printer, "PrinterError", text) != ERROR_SUCCESS) return 1;
   char* end = nullptr;
   long code = std::strtol(text.c_str(), &end, 10);
   return end != text.c_str() ? code : 1;
@@ -177,7 +177,7 @@ Waited WaitForJob(const PrinterEntry& printer, DWORD job, Clock::duration timeou
     // While the printer reports an error its job is held by the language monitor.
     if (Clock::now() >= nextErrorCheck) {
       nextErrorCheck = Clock::now() + std::chrono::seconds(2);
-      if (long code = PrinterErrorCode(printer.name, false); code != 1) return {Waited::kPrinterError, mine->status, code};
+      if (long code = PrinterErrorCode(printer.name); code != 1) return {Waited::kPrinterError, mine->status, code};
     }
     if (Clock::now() - start >= timeout) return {Waited::kTimeOut, mine->status, 1};
     std::this_thread::sleep_for(kPoll);
@@ -193,7 +193,7 @@ void ReportTracks(const PrinterEntry& printer, const Layout& layout) {
     if (*side) sent.insert((*side)->tracks.begin(), (*side)->tracks.end());
   if (sent.empty()) return;
   std::string text;
-  if (DWORD error = ReadPrinterData(printer.name, "MagData", true, text); error != ERROR_SUCCESS) {
+  if (DWORD error = ReadPrinterData(printer.name, "MagData", text); error != ERROR_SUCCESS) {
     std::cout << "magnetic stripe: the printer did not say what it encoded (" << ErrorText(error) << ")\n";
     return;
   }
@@ -245,10 +245,12 @@ int Print(const Args& args, const Layout& layout) {
     return Fail("--timeout takes a number of seconds from 1 to 86400", kExitUsage);
   Progress progress;
   const std::string state = StateDirectory();
+  // Neither a service to trust nor a place to write to where another user could change things.
+  std::string error;
+  if (!PrivateDirectory(state, true, error)) return Fail("refusing the state directory: " + error);
   progress.Line(SocketAnswers(state + "/spoold.sock") ? "spooler service: running"
                                                       : "spooler service: starting t65-spoold in " + state);
   PrinterEntry printer;
-  std::string error;
   if (args.Has("--printer")) {
     if (!ChoosePrinter(args.Get("--printer"), printer, error)) return Fail(error);
   } else if (!EmulatorPrinter(progress, printer, error)) {
@@ -268,11 +270,11 @@ int Print(const Args& args, const Layout& layout) {
   }
   const PictureSnapshot before = toEmulator ? SnapshotPictures(emulator.pictures) : PictureSnapshot{};
 
-  if (long code = PrinterErrorCode(printer.name, true); code != 1)
+  if (long code = PrinterErrorCode(printer.name); code != 1)
     progress.Line(PrinterErrorSentence(code) + "\nThe job waits until the error is cleared.");
 
   std::vector<BYTE> record;
-  if (!BuildDevmode(printer.name, layout, record, error))
+  if (!BuildDocumentDevmode(printer.name, layout, record, error))
     return error.empty() ? Fail("cannot read the printer's settings: " + ErrorText(GetLastError()))
                          : Fail(error, kExitUsage);
   const size_t cards = CardsPrinted(layout, record);

@@ -1,7 +1,5 @@
 #include "tools/t65/printer_access.h"
 
-#include <strings.h>
-
 #include <cstring>
 
 #include "t65/platform.h"
@@ -14,14 +12,7 @@ namespace t65::tool {
 
 namespace {
 
-// Printer state that changes while the printer works; the spooler would
-// otherwise keep answering with the first reading.
-bool IsReading(const std::string& valueName) {
-  std::string base = valueName.substr(0, valueName.find('/'));
-  for (const char* name : {"PrinterError", "CardCount", "RibbonInfo", "MagData", "LCDInfo"})
-    if (strcasecmp(base.c_str(), name) == 0) return true;
-  return false;
-}
+constexpr char kNoAnswer[] = "the printer does not answer (for the emulator: t65 print starts it)";
 
 struct Printer {
   HANDLE h = nullptr;
@@ -83,18 +74,18 @@ bool ChoosePrinter(const std::string& requested, PrinterEntry& printer, std::str
   return false;
 }
 
-DWORD ReadPrinterData(const std::u16string& printer, const std::string& valueName, bool fresh, std::string& text) {
+DWORD ReadPrinterData(const std::u16string& printer, const std::string& valueName, std::string& text) {
   Printer p(printer);
   if (!p.h) return GetLastError();
   std::u16string name = FromUtf8(valueName);
-  // Forgetting the kept answer needs the right to administer the printer;
-  // without it the kept answer is what there is.
-  if (fresh && IsReading(valueName)) DeletePrinterDataW(p.h, name.data());
-  DWORD type = 0, needed = 0;
-  DWORD error = GetPrinterDataW(p.h, name.data(), &type, nullptr, 0, &needed);
-  if (error != ERROR_SUCCESS && error != ERROR_MORE_DATA) return error;
-  std::vector<BYTE> value(needed);
-  error = GetPrinterDataW(p.h, name.data(), &type, value.data(), needed, &needed);
+  // Room for any usual answer: a reading asked of the printer is asked again
+  // at every call, so a size probe first would cost an exchange of its own.
+  DWORD type = 0, needed = 0, error = ERROR_MORE_DATA;
+  std::vector<BYTE> value(4096);
+  for (int attempt = 0; attempt < 3 && error == ERROR_MORE_DATA; ++attempt) {
+    if (needed > value.size()) value.resize(needed);
+    error = GetPrinterDataW(p.h, name.data(), &type, value.data(), static_cast<DWORD>(value.size()), &needed);
+  }
   if (error != ERROR_SUCCESS) return error;
   const char* bytes = reinterpret_cast<const char*>(value.data());
   if (type == REG_SZ)
@@ -141,7 +132,9 @@ bool GetJob(const std::u16string& printer, DWORD id, JobEntry& job) {
 std::string QueryTrouble(DWORD error) {
   switch (error) {
     case ERROR_INVALID_PARAMETER:
-      return "the printer does not know that value name (or it needs a parameter after '/')";
+      // The language monitor refuses an unknown name and a failed exchange alike.
+      return "the printer does not know that value name (or it needs a parameter after '/'), or it does not "
+             "answer";
     case ERROR_FILE_NOT_FOUND:
       return "no such value";
     case ERROR_BUSY:
@@ -149,11 +142,13 @@ std::string QueryTrouble(DWORD error) {
     case ERROR_TIMEOUT:
     case ERROR_DEVICE_NOT_AVAILABLE:
     case ERROR_PATH_NOT_FOUND:
-      return "the printer does not answer (for the emulator: t65 print starts it)";
+      return kNoAnswer;
     default:
       return ErrorText(error);
   }
 }
+
+std::string StatusTrouble(DWORD error) { return error == ERROR_BUSY ? QueryTrouble(error) : kNoAnswer; }
 
 std::string JobStateText(DWORD status) {
   if (status & JOB_STATUS_DELETING) return "being deleted";

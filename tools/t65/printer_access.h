@@ -22,12 +22,14 @@ bool ListPrinters(std::vector<PrinterEntry>& printers);
 bool ChoosePrinter(const std::string& requested, PrinterEntry& printer, std::string& error);
 
 // Reads a printer-data value as the text it holds (the spooler asks the
-// language monitor when it does not hold it). `fresh` makes the printer
-// answer again instead of the spooler's kept answer. Returns the error code.
-DWORD ReadPrinterData(const std::u16string& printer, const std::string& valueName, bool fresh, std::string& text);
+// language monitor when it does not hold it, and for the printer's state
+// whenever no job's status poll keeps it current). Returns the error code.
+DWORD ReadPrinterData(const std::u16string& printer, const std::string& valueName, std::string& text);
 
 // Why the printer gave no printer-data answer, and what to do.
 std::string QueryTrouble(DWORD error);
+// The same for a value every T65 answers, such as "PrinterError".
+std::string StatusTrouble(DWORD error);
 
 struct JobEntry {
   DWORD id = 0;

@@ -31,7 +31,7 @@ int QueryVerb(int argc, char** argv) {
     return kExitFailed;
   }
   std::string text;
-  if (DWORD code = ReadPrinterData(printer.name, args.positional[0], true, text); code != ERROR_SUCCESS) {
+  if (DWORD code = ReadPrinterData(printer.name, args.positional[0], text); code != ERROR_SUCCESS) {
     std::cerr << "t65: " << args.positional[0] << ": " << QueryTrouble(code) << " (" << code << ")\n";
     return kExitFailed;
   }

@@ -53,7 +53,7 @@ constexpr auto kJobWait = std::chrono::seconds(60);
 int Print(const Layout& layout, spooler::KeptJobs& kept, const std::string& outPath, bool verbose) {
   std::vector<BYTE> record;
   std::string error;
-  if (!BuildDevmode(kPrinter, layout, record, error)) {
+  if (!BuildDocumentDevmode(kPrinter, layout, record, error)) {
     if (error.empty()) return Failure("reading the printer's settings");
     std::cerr << "t65: " << error << "\n";
     return kExitUsage;

@@ -50,9 +50,10 @@ int StatusVerb(int argc, char** argv) {
     std::cout << "\n";
   }
   std::string text;
-  DWORD code = ReadPrinterData(printer.name, "PrinterError", true, text);
+  DWORD code = ReadPrinterData(printer.name, "PrinterError", text);
   if (code != ERROR_SUCCESS) {
-    std::cerr << "t65: the printer's status: " << QueryTrouble(code) << " (" << code << ")\n";
+    std::cout << "state     no answer\n";
+    std::cerr << "t65: the printer's status: " << StatusTrouble(code) << " (" << code << ")\n";
     return kExitFailed;
   }
   const long printerError = std::strtol(text.c_str(), nullptr, 10);
@@ -64,9 +65,9 @@ int StatusVerb(int argc, char** argv) {
               << "          " << m.description << "\n"
               << "action    " << m.action << "\n";
   }
-  if (ReadPrinterData(printer.name, "CardCount", true, text) == ERROR_SUCCESS)
+  if (ReadPrinterData(printer.name, "CardCount", text) == ERROR_SUCCESS)
     std::cout << "cards     " << text << " printed\n";
-  if (ReadPrinterData(printer.name, "RibbonInfo", true, text) == ERROR_SUCCESS) {
+  if (ReadPrinterData(printer.name, "RibbonInfo", text) == ERROR_SUCCESS) {
     std::string left = Item(text, "PercentRemaining"), part = Item(text, "OEMPartNumber");
     std::cout << "ribbon    " << (left.empty() ? "?" : left) << " % left" << (part.empty() ? "" : " (" + part + ")")
               << "\n";

@@ -21,8 +21,16 @@ std::u16string ToWindowsPath(std::string_view linuxPath);
 HMODULE ModuleFromAddress(const void* address);
 
 // Per-user state: T65_HOME, else $XDG_DATA_HOME/t65, else ~/.local/share/t65.
-// Created on first use.
+// Created on first use, readable by its user only.
 std::string StateDirectory();
+
+// Makes `dir` (mode 0700) when it is missing and checks that no other user
+// can change it: a directory, not a link, owned by this user or root and
+// writable by nobody else; with `ancestors`, every folder above it too may
+// be changed by this user and root only (or be sticky, as /tmp). False with
+// the reason. Whatever is written into the state directory is written only
+// after this check.
+bool PrivateDirectory(const std::string& dir, bool ancestors, std::string& error);
 
 // Extra directories searched by LoadLibraryW for bare names, after the
 // program's own directory, in the order added.

@@ -17,6 +17,7 @@
 // GetPrinterDataFromPort answers IOCTL_PAR_QUERY_DEVICE_ID only.
 #pragma once
 #include <string>
+#include <string_view>
 
 #include "win/winsplp.h"
 
@@ -26,6 +27,9 @@ namespace t65::portmon {
 inline constexpr DWORD kWriteTimeout = 30000;
 // Milliseconds the device-ID request waits for the printer's answer.
 inline constexpr DWORD kDeviceIdTimeout = 3000;
+
+// Whether a port of that name can be opened: one of the forms above.
+bool IsPortName(std::u16string_view name);
 
 // The table and, in *phMonitor, the monitor handle to pass to its OpenPort.
 // Each call makes a monitor of its own over the given directory (a Linux path).

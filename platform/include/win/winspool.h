@@ -113,7 +113,10 @@ BOOL EnumFormsW(HANDLE hPrinter, DWORD Level, LPBYTE pForm, DWORD cbBuf, LPDWORD
 
 // ---- Printer data -----------------------------------------------------------
 // Value names compare case-insensitively. A value missing from the store is
-// asked of the port's language monitor (GetPrinterDataFromPort) and cached.
+// asked of the port's language monitor (GetPrinterDataFromPort) and cached,
+// except commands and readings of the printer's state; a reading is asked of
+// the printer even when the store holds what a job's status poll published,
+// unless a job of the printer is being sent to its port.
 // Returns a Win32 error code (ERROR_MORE_DATA for a short buffer, with
 // *pcbNeeded set), not a BOOL.
 DWORD GetPrinterDataW(HANDLE hPrinter, LPWSTR pValueName, LPDWORD pType, LPBYTE pData, DWORD nSize,
