@@ -47,7 +47,7 @@ TEST_F(MergeTest, DefaultRecordHoldsTheListedValues) {
       {P + 16, 4, 2},         {P + 20, 4, 0},          {P + 88, 4, 0},         {P + 92, 4, 54018},
       {P + 96, 4, 85937},     {P + 100, 4, 170},       {P + 108, 4, 53849},    {P + 112, 4, 85768},
       {P + 116, 4, 54018},    {P + 136, 4, 85768},     {P + 140, 4, 0},        {P + 144, 4, 0},
-      {P + 156, 4, 3},        {P + 160, 2, 43},        {P + 162, 2, 64},       {P + 164, 2, 52},
+      {P + 156, 4, 3},        {P + 160, 2, 43},        {P + 162, 2, 52},       {P + 164, 2, 64},
       {P + 166, 2, 66},       {P + 168, 4, 0x02420204}, {P + 172, 4, 0x04410201}, {P + 176, 4, 0x04410204},
       {P + 180, 4, 3},        {P + 184, 2, 511},       {P + 206, 2, 511},      {P + 208, 2, 255},
       {P + 218, 2, 255},      {P + 236, 4, 0x001A31F3}, {P + 240, 4, 0x1000},  {P + 244, 4, 20},
@@ -177,6 +177,90 @@ TEST_F(MergeTest, PrivateFieldsTakenOnlyFromTheirAcceptedSets) {
   ASSERT_TRUE(MergeRecord(Printer(), &dest.dm, &src.dm));
   EXPECT_EQ(dest.priv.CARD_CustomWidth, 0u);
   EXPECT_EQ(dest.priv.CARD_CustomLength, 0u);
+}
+
+// The caller's record is written and the result read at the offsets of the
+// stored format, not through the record's struct, so that a field declared at
+// the wrong offset is checked against the wrong range and shows.
+TEST_F(MergeTest, PrivateRangesHoldAtTheirStoredOffsets) {
+  struct Field {
+    const char* name;
+    size_t offset;  // in the private block
+    int size;       // 2 or 4 bytes
+    bool isSigned;
+    int64_t lo, hi, dflt;
+  };
+  const Field fields[] = {
+      {"DEVICE.Ribbon", 140, 4, true, 0, 8, 0},
+      {"DEVICE.Resolution", 144, 4, true, 0, 0, 0},
+      {"IMAGE.IntensityYMC", 148, 2, true, -99, 99, 0},
+      {"LAMINATION.Side", 152, 4, true, 0, 3, 0},
+      {"LAMINATION.Type", 156, 4, true, 0, 5, 3},
+      {"LAMINATION.DwellTime1", 160, 2, false, 11, 255, 43},
+      {"LAMINATION.DwellTime2", 162, 2, false, 11, 255, 52},
+      {"LAMINATION.TransferTemp1", 164, 2, false, 0, 93, 64},
+      {"LAMINATION.TransferTemp2", 166, 2, false, 0, 93, 66},
+      {"DEVICE.ColorMatch", 180, 4, true, 0, 3, 3},
+      {"IMAGE.ToneTable[0]", 184, 2, true, -256, 256, 511},
+      {"IMAGE.ToneTable[11]", 206, 2, true, -256, 256, 511},
+      {"IMAGE.Contrast", 208, 2, true, -50, 50, 255},
+      {"IMAGE.SpareLevel", 218, 2, true, -50, 50, 255},
+      {"DEVICE.Dither", 220, 4, true, 0, 1, 0},
+      {"CALIBRATE.Vertical", 224, 4, true, -100, 100, 0},
+      {"CALIBRATE.Horizontal", 228, 4, true, -100, 100, 0},
+      {"DEVICE.ExtraOption3", 232, 4, true, 0, 0, 0},
+      {"IMAGE.KPanelHeatFront[0]", 244, 4, true, -99, 99, 20},
+      {"IMAGE.KPanelHeatFront[3]", 256, 4, true, -99, 99, -15},
+      {"MAGENCODE.Mode", 260, 4, true, 0, 1, 0},
+      {"MAGENCODE.Reserved[0]", 264, 4, false, 0, 0, 0},
+      {"DEVICE.ExtraOption1", 280, 4, false, 0, 0, 0},
+      {"DEVICE.ExtraOption2", 284, 4, false, 0, 1, 0},
+      {"LAMINATION.DwellTime3", 288, 2, false, 11, 255, 53},
+      {"LAMINATION.TransferTemp3", 290, 2, false, 0, 93, 72},
+      {"MAGENCODE.Retries", 320, 4, false, 1, 5, 2},
+      {"LAMINATION.Vertical", 324, 4, true, -100, 100, 0},
+      {"LAMINATION.Horizontal", 328, 4, true, -100, 100, 0},
+      {"CARD.TypeTuning[0]", 332, 4, false, 0, 0, 0},
+      {"CARD.Thickness", 688, 4, false, 0, 0, 0},
+      {"CARD.Type", 692, 4, true, 0, 0, 0},
+      {"IMAGE.KPanelHeatFront[4]", 696, 4, true, -99, 99, -15},
+      {"IMAGE.KPanelHeatFront[7]", 708, 4, true, -99, 99, 0},
+      {"CARD.Surface", 968, 4, false, 0, 0, 0},
+      {"DEVICE.Film", 980, 4, true, 0, 0, 0},
+      {"IMAGE.KPanelHeatBack[0]", 984, 4, true, -99, 99, 20},
+      {"IMAGE.KPanelHeatBack[7]", 1012, 4, true, -99, 99, 0},
+      {"DEVICE.ExtraOption4", 1016, 4, false, 0, 1, 0},
+      {"IMAGE.OverlayHeat", 1020, 4, true, -99, 99, 0},
+      {"IMAGE.ExtraLevel", 1024, 2, true, -256, 256, 0},
+      {"MAGENCODE.TrackDensity[0]", 1026, 2, false, 75, 210, 210},
+      {"MAGENCODE.TrackDensity[2]", 1030, 2, false, 75, 210, 210},
+      {"LAMINATION.Type2", 1036, 4, true, 0, 5, 3},
+      {"LAMINATION.DwellTime4", 1040, 2, false, 11, 255, 0},
+      {"LAMINATION.TransferTemp4", 1042, 2, false, 0, 93, 0},
+  };
+  auto put = [](BYTE* block, const Field& f, int64_t v) {
+    for (int i = 0; i < f.size; ++i) block[f.offset + i] = static_cast<BYTE>(static_cast<uint64_t>(v) >> (8 * i));
+  };
+  auto get = [](const BYTE* block, const Field& f) {
+    uint64_t v = 0;
+    for (int i = 0; i < f.size; ++i) v |= uint64_t{block[f.offset + i]} << (8 * i);
+    const int bits = 8 * f.size;
+    return f.isSigned && (v >> (bits - 1)) ? static_cast<int64_t>(v) - (int64_t{1} << bits) : static_cast<int64_t>(v);
+  };
+  // Every field at its lowest and highest accepted value, then just outside.
+  enum Pass { kLow, kHigh, kBelow, kAbove };
+  for (Pass pass : {kLow, kHigh, kBelow, kAbove}) {
+    SettingsRecord src = Defaults(), dest = Defaults();
+    BYTE* in = reinterpret_cast<BYTE*>(&src) + kPublicSize;
+    for (const Field& f : fields)
+      put(in, f, pass == kLow ? f.lo : pass == kHigh ? f.hi : pass == kBelow ? f.lo - 1 : f.hi + 1);
+    ASSERT_TRUE(MergeRecord(Printer(), &dest.dm, &src.dm));
+    const BYTE* out = reinterpret_cast<const BYTE*>(&dest) + kPublicSize;
+    for (const Field& f : fields) {
+      const int64_t expected = pass == kLow ? f.lo : pass == kHigh ? f.hi : f.dflt;
+      EXPECT_EQ(get(out, f), expected) << f.name << " at " << f.offset << ", pass " << pass;
+    }
+  }
 }
 
 // A caller's record cut after `extra` private bytes, in a block of exactly
