@@ -110,7 +110,8 @@ std::string Values(const void* block, const FieldSpec& f, int first, int count) 
 
 // Values a person reads better than the stored number: resolved ribbon
 // defaults, the lamination group, the heat of the current heat class.
-std::string Resolved(const std::string& name, const SettingsRecord& r, int64_t value, std::string& meaning) {
+std::string Resolved(const FieldSpec& f, const SettingsRecord& r, int64_t value, std::string& meaning) {
+  const std::string_view name = f.name;
   const PrivateDevmode& p = r.priv;
   static const std::pair<const char*, LONG (*)(const PrivateDevmode&)> kLevels[] = {
       {"IMAGE.Contrast", ResolvedContrast},           {"IMAGE.Gamma", ResolvedGamma},
@@ -126,7 +127,7 @@ std::string Resolved(const std::string& name, const SettingsRecord& r, int64_t v
                           : "none";
   if (name == "dmDefaultSource" && meaning.empty()) meaning = "not a bin";
   if (name == "CARD.Thickness") meaning = "Thickness #" + std::to_string(value);
-  if (name.starts_with("MAGENCODE.Track") && name.size() == 16) return TrackWord(static_cast<DWORD>(value));
+  if (f.taken == Taken::TrackWord) return TrackWord(static_cast<DWORD>(value));
   return std::to_string(value);
 }
 
@@ -153,7 +154,7 @@ void PrintField(Listing& l, const SettingsRecord& r, const FieldSpec& f) {
       const char* choice = ChoiceName(f.choices, static_cast<LONG>(value));
       meaning = choice ? choice : "(not a listed value)";
     }
-    const std::string shown = Resolved(name, r, value, meaning);
+    const std::string shown = Resolved(f, r, value, meaning);
     l.Field(name, shown, meaning);
   }
 }
