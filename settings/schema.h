@@ -23,7 +23,7 @@ enum class Taken : BYTE {
   Range,      // each element within lo..hi, or equal to `also`
   TrackWord,  // a magnetic track word with exactly one allowed bit in each group
   Areas,      // whole rectangles: left, right within 0..hi and top, bottom within 0..alongHi
-  SizePair,   // with the paired row: both within their ranges, or both 0 to clear
+  SizePair,   // with the next row, also SizePair: both within their ranges, or both 0 to clear
   String,     // a non-empty string whose NUL lies within its units
   Paper,      // settled by the paper selection and form validation
   Signature,  // the caller's block must carry it
