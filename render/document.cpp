@@ -5,6 +5,7 @@
 #include "render/line_bookkeeping.h"
 #include "render/memory.h"
 #include "render/page_walk.h"
+#include "render/side_plan.h"
 #include "render/work_buffers.h"
 
 namespace t65::render {
@@ -38,6 +39,7 @@ void FillWhite(SURFOBJ* pso) {
 // failed is walked afresh when it is sent again.
 BOOL RestartSide(PrinterDevice* dev) {
   if (!ResetSideForPage(dev)) return FALSE;
+  PlanSide(dev);
   dev->line.lineCounter = 0;
   for (LONG& n : dev->line.leadingBlank[IsBackPage(dev) ? kBack : kFront]) n = 0;
   return TRUE;

@@ -6,22 +6,10 @@
 
 #include "render/line_record.h"
 #include "render/work_buffers.h"
-#include "settings/panels.h"
 
 namespace t65::render {
 
-namespace st = t65::settings;
-
 namespace {
-
-int Side(const PrinterDevice* dev) { return IsBackPage(dev) ? kBack : kFront; }
-
-// No side has more than one print panel, and the ribbon has resin.
-bool ResinOnly(const PrinterDevice* dev) {
-  const auto& dm = Dm(dev);
-  const auto& p = Priv(dev);
-  return !st::ColourSide(dm, p, st::kSideBoth) && st::PanelCount(dm, p, st::kKindResin, st::kSideBoth, 0) > 0;
-}
 
 // Resin-only lines carry pre-heat levels (1) that transfer nothing.
 bool IsBlank(const BYTE* record, bool resinOnly) {
@@ -31,13 +19,8 @@ bool IsBlank(const BYTE* record, bool resinOnly) {
   return std::all_of(data, data + kPackedBytes, [](BYTE b) { return b == 0; });
 }
 
-bool HasVerticalOffset(const PrinterDevice* dev, int panel, bool resinOnly) {
-  return resinOnly || st::IsHalfLengthPanel(Priv(dev), Side(dev) == kBack ? st::kSideBack : st::kSideFront, panel);
-}
-
 ChunkedStream* StreamOf(PrinterDevice* dev, int panel) {
-  LONG first = 0;
-  if (Side(dev) == kBack) first = st::PanelCount(Dm(dev), Priv(dev), st::kKindAll, st::kSideFront, 0);
+  const LONG first = dev->plan.firstStream;
   return first < 0 ? (SetLastError(ERROR_INVALID_DATA), nullptr) : PanelStream(dev, first + panel);
 }
 
@@ -93,10 +76,9 @@ BOOL KeepPanel(PrinterDevice* dev, int panel, bool resinOnly) {
     }
     return TRUE;
   }
-  const bool vertical = HasVerticalOffset(dev, panel, resinOnly);
-  if (vertical && static_cast<LONG>(s.blankRun[panel]) == s.lineCounter) {
+  if (dev->plan.offsetPanel[panel] && static_cast<LONG>(s.blankRun[panel]) == s.lineCounter) {
     // Every line so far was blank: the printer skips them by the offset.
-    s.leadingBlank[Side(dev)][panel] = static_cast<LONG>(s.blankRun[panel]);
+    s.leadingBlank[dev->plan.side][panel] = static_cast<LONG>(s.blankRun[panel]);
     s.blankRun[panel] = 0;
   } else if (!Release(dev, panel)) {
     return FALSE;
@@ -109,7 +91,7 @@ BOOL KeepPanel(PrinterDevice* dev, int panel, bool resinOnly) {
 }  // namespace
 
 BOOL KeepLineRecords(PrinterDevice* dev) {
-  const bool resinOnly = ResinOnly(dev);
+  const bool resinOnly = dev->plan.resinOnly;
   LineState& s = dev->line;
   for (int panel = 0; panel < kMaxPanels; ++panel) {
     if (!s.current[panel] || !s.pending[panel] || s.currentLength[panel] != kLineRecordSize) break;

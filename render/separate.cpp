@@ -8,7 +8,6 @@
 #include "render/tables.h"
 #include "render/work_buffers.h"
 #include "settings/fields.h"
-#include "settings/panels.h"
 
 namespace t65::render {
 
@@ -18,37 +17,7 @@ namespace {
 
 constexpr int kKPanel = 3;
 
-enum class Method { Colour, DyeOnly, Resin, DyeBlack };
-
-// What the ribbon does with the side being rendered; FALSE for a ribbon the
-// renderer cannot print.
-bool ChooseMethod(const PrinterDevice* dev, Method* method) {
-  const LONG ribbon = Priv(dev).DEVICE_Ribbon;
-  const bool split = st::Get(Priv(dev), st::DEVICE_SplitRibbon);
-  switch (ribbon) {
-    case 0:
-    case 1:
-      // A split ribbon puts the dyes on the front and the resin on the back;
-      // the pages of a one-sided job are all fronts.
-      *method = !split ? Method::Colour : IsBackPage(dev) ? Method::Resin : Method::DyeOnly;
-      return true;
-    case 2:
-      *method = split && IsBackPage(dev) ? Method::Resin : Method::Colour;
-      return true;
-    case 3:
-    case 4:
-    case 5:
-    case 6:
-    case 7:
-      *method = Method::Resin;
-      return true;
-    case 8:
-      *method = Method::DyeBlack;
-      return true;
-    default:
-      return false;
-  }
-}
+using Method = SeparationMethod;
 
 LONG PanelsNeeded(Method method) {
   switch (method) {
@@ -77,10 +46,10 @@ BOOL Invalid() {
 }  // namespace
 
 BOOL SeparateLine(PrinterDevice* dev, const DWORD* pixels, int count, int headOffset, LONG line) {
-  const int side = IsBackPage(dev) ? st::kSideBack : st::kSideFront;
-  const LONG panels = st::PanelCount(Dm(dev), Priv(dev), st::kKindPrint, side, 0);
-  Method method;
-  if (!ChooseMethod(dev, &method)) {
+  const SidePlan& plan = dev->plan;
+  const LONG panels = plan.panels;
+  const Method method = plan.method;
+  if (!plan.printable) {
     dev->line.currentLength[kKPanel] = 0;
     return Invalid();
   }
@@ -129,11 +98,9 @@ BOOL SeparateLine(PrinterDevice* dev, const DWORD* pixels, int count, int headOf
   const bool photos = p.DEVICE_Dither == 1;
   SHORT* photoRows = photos ? Items<SHORT>(dev, PhotoDitherState, 2, kPhotoRowSize) : nullptr;
   if (!ChooseResinHalftone(p.DEVICE_Ribbon, photos, &choice) || (photos && !photoRows)) return Invalid();
-  const BYTE* threshold = st::PanelCount(Dm(dev), p, st::kKindDye, st::kSideBoth, 0) > 0 ? dither + kMultilevelSize
-                                                                                          : dither;
+  const BYTE* threshold = plan.dyeRibbon ? dither + kMultilevelSize : dither;
   // The resin side of a colour ribbon follows the same rule as its K panel.
-  const bool colourRibbon = st::ColourSide(Dm(dev), p, st::kSideBoth);
-  if (!ResinHalftone(ht, choice, threshold, grey, photoRows) && colourRibbon) StartLineRecord(state.current[0]);
+  if (!ResinHalftone(ht, choice, threshold, grey, photoRows) && plan.colourRibbon) StartLineRecord(state.current[0]);
   return TRUE;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "settings/schema.h"
 #include "t65/platform.h"
 #include "win/kernel.h"
 
@@ -40,6 +41,16 @@ struct GroupFields {
   WORD PrivateDevmode::*dwell;
   WORD PrivateDevmode::*temp;
 };
+struct GroupNames {
+  const char* dwell;
+  const char* temp;
+};
+constexpr GroupNames kGroupNames[] = {
+    {nullptr, nullptr},
+    {"LAMINATION.DwellTime1", "LAMINATION.TransferTemp1"},
+    {"LAMINATION.DwellTime2", "LAMINATION.TransferTemp2"},
+    {"LAMINATION.DwellTime3", "LAMINATION.TransferTemp3"},
+};
 constexpr GroupFields kGroupFields[] = {
     {nullptr, nullptr},
     {&PrivateDevmode::LAMINATION_DwellTime1, &PrivateDevmode::LAMINATION_TransferTemp1},
@@ -62,13 +73,12 @@ const WORD* LaminationTransferTemp(const PrivateDevmode& p) {
   return LaminationTransferTemp(const_cast<PrivateDevmode&>(p));
 }
 
+// The Default buttons restore a group's pair to the record's defaults.
 WORD DefaultDwellTime(int group) {
-  static constexpr WORD kDwell[] = {0, 43, 52, 53};
-  return group >= 1 && group <= 3 ? kDwell[group] : 0;
+  return group >= 1 && group <= 3 ? static_cast<WORD>(FindField(kGroupNames[group].dwell)->Default(0)) : 0;
 }
 WORD DefaultTransferTemp(int group) {
-  static constexpr WORD kTemp[] = {0, 64, 66, 72};
-  return group >= 1 && group <= 3 ? kTemp[group] : 0;
+  return group >= 1 && group <= 3 ? static_cast<WORD>(FindField(kGroupNames[group].temp)->Default(0)) : 0;
 }
 
 namespace {
@@ -138,18 +148,23 @@ void SetCurrentKPanelHeat(PrivateDevmode& p, int side, LONG value) {
 
 HMODULE SettingsModule() { return t65::ModuleFromAddress(reinterpret_cast<const void*>(&SettingsModule)); }
 
+namespace {
+// Colour rows of the ribbons: the ribbon code, then twelve values. The
+// first row of a code counts.
+constexpr SHORT kRibbonColourRows[][13] = {
+    {0, 116, 100, 96, 0, 12, 28, 32, 0, 18, 14, 8, 0},  {1, 116, 100, 96, 0, 12, 28, 32, 0, 18, 14, 8, 0},
+    {8, 128, 128, 128, 0, 0, 0, 0, 0, 50, 50, 50, 0},   {7, 128, 128, 128, 0, 0, 0, 0, 0, 50, 50, 50, 0},
+    {3, 128, 128, 128, 0, 0, 0, 0, 0, 50, 50, 50, 0},   {4, 128, 128, 128, 0, 0, 0, 0, 0, 50, 50, 50, 0},
+    {5, 128, 128, 128, 0, 0, 0, 0, 0, 50, 50, 50, 0},   {6, 128, 128, 128, 0, 0, 0, 0, 0, 50, 50, 50, 0},
+    {-7, 128, 128, 128, 0, 0, 0, 0, 0, 50, 50, 50, 0},  {-3, 116, 100, 96, 0, 12, 28, 32, 0, 18, 14, 8, 0},
+    {2, 116, 100, 96, 0, 12, 28, 32, 0, 18, 14, 8, 0},  {-6, 116, 100, 96, 0, 12, 28, 32, 0, 18, 14, 8, 0},
+    {-1, 116, 100, 96, 0, 12, 28, 32, 0, 18, 14, 8, 0}, {-2, 116, 100, 96, 0, 12, 28, 32, 0, 18, 14, 8, 0},
+};
+}  // namespace
+
 ImageLevelDefaults RibbonImageDefaults(LONG ribbon) {
-  constexpr int kRibbonTableId = 3100;
-  constexpr size_t kRow = 13;
   ImageLevelDefaults d{};
-  HMODULE module = SettingsModule();
-  HRSRC res = FindResourceW(module, MAKEINTRESOURCEW(kRibbonTableId), RT_RCDATA);
-  if (!res) return d;
-  const BYTE* bytes = static_cast<const BYTE*>(LockResource(LoadResource(module, res)));
-  size_t rows = bytes ? SizeofResource(module, res) / (kRow * sizeof(SHORT)) : 0;
-  for (size_t r = 0; r < rows; ++r) {
-    SHORT v[kRow];
-    std::memcpy(v, bytes + r * sizeof v, sizeof v);
+  for (const auto& v : kRibbonColourRows) {
     if (v[0] != ribbon) continue;
     // v[1..12] are the twelve values c1..c12.
     d.contrast = v[1] + v[5] - 128;

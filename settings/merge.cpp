@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "settings/fields.h"
+#include "settings/schema.h"
 #include "settings/settings.h"
 #include "win/kernel.h"
 
@@ -8,47 +9,65 @@ namespace t65::settings {
 
 namespace {
 
-template <class T>
-void TakeIn(T& dest, T src, long lo, long hi) {
-  if (src >= lo && src <= hi) dest = src;
+void TakeString(WCHAR* dest, const WCHAR* src, int units) {
+  if (src[0] == 0) return;
+  int len = 0;
+  while (len < units && src[len]) ++len;
+  if (len == units) return;
+  std::memset(dest, 0, units * sizeof(WCHAR));
+  std::memcpy(dest, src, len * sizeof(WCHAR));
 }
 
-template <class T, size_t N>
-void TakeEachIn(T (&dest)[N], const T (&src)[N], long lo, long hi) {
-  for (size_t i = 0; i < N; ++i) TakeIn(dest[i], src[i], lo, hi);
-}
-
-void TakeTrack(DWORD& dest, DWORD src) {
-  if (IsValidTrackWord(src)) dest = src;
-}
-
-void TakeArea(AreaRect (&dest)[5], const AreaRect (&src)[5]) {
-  for (int i = 0; i < 5; ++i) {
-    const AreaRect& a = src[i];
-    if (a.left <= 825 && a.right <= 825 && a.top <= 1200 && a.bottom <= 1200) dest[i] = a;
+// Whole rectangles of left, top, right, bottom.
+void TakeAreas(void* dest, const void* src, const FieldSpec& f) {
+  for (int r = 0; r < f.count / 4; ++r) {
+    const int64_t left = ReadElement(src, f, 4 * r), top = ReadElement(src, f, 4 * r + 1);
+    const int64_t right = ReadElement(src, f, 4 * r + 2), bottom = ReadElement(src, f, 4 * r + 3);
+    if (left > f.hi || right > f.hi || top > f.alongHi || bottom > f.alongHi) continue;
+    for (int i = 0; i < 4; ++i) WriteElement(dest, f, 4 * r + i, ReadElement(src, f, 4 * r + i));
   }
 }
 
-void TakeString(WCHAR (&dest)[64], const WCHAR (&src)[64]) {
-  if (src[0] == 0) return;
-  int len = 0;
-  while (len < 64 && src[len]) ++len;
-  if (len == 64) return;
-  std::memset(dest, 0, sizeof dest);
-  std::memcpy(dest, src, len * sizeof(WCHAR));
+// Both values of a pair within their ranges, or both 0 to clear them.
+void TakeSizePair(void* dest, const void* src, const FieldSpec& a, const FieldSpec& b) {
+  const int64_t x = ReadElement(src, a, 0), y = ReadElement(src, b, 0);
+  if ((x == 0 && y == 0) || (a.Accepts(x) && b.Accepts(y))) {
+    WriteElement(dest, a, 0, x);
+    WriteElement(dest, b, 0, y);
+  }
+}
+
+// Takes one row from `src` into `dest` (blocks of the same kind) as far as
+// its rule accepts the caller's value.
+void TakeField(void* dest, const void* src, const FieldSpec& f) {
+  switch (f.taken) {
+    case Taken::Whole:
+      for (int i = 0; i < f.count; ++i) WriteElement(dest, f, i, ReadElement(src, f, i));
+      break;
+    case Taken::Range:
+      for (int i = 0; i < f.count; ++i)
+        if (int64_t v = ReadElement(src, f, i); f.Accepts(v)) WriteElement(dest, f, i, v);
+      break;
+    case Taken::TrackWord:
+      if (int64_t v = ReadElement(src, f, 0); IsValidTrackWord(static_cast<DWORD>(v))) WriteElement(dest, f, 0, v);
+      break;
+    case Taken::Areas:
+      TakeAreas(dest, src, f);
+      break;
+    case Taken::String:
+      TakeString(reinterpret_cast<WCHAR*>(static_cast<BYTE*>(dest) + f.offset),
+                 reinterpret_cast<const WCHAR*>(static_cast<const BYTE*>(src) + f.offset), f.count);
+      break;
+    default:  // never taken, settled elsewhere, or taken as a pair
+      break;
+  }
 }
 
 // Public fields whose DM bit both records carry, when acceptable.
 void MergePublic(DEVMODEW& dest, const DEVMODEW& src) {
-  const DWORD f = src.dmFields & dest.dmFields;
-  if (f & DM_ORIENTATION) TakeIn(dest.dmOrientation, src.dmOrientation, 1, 2);
-  if (f & DM_SCALE) TakeIn(dest.dmScale, src.dmScale, 1, 100);
-  if (f & DM_COPIES) TakeIn(dest.dmCopies, src.dmCopies, 1, 10000);
-  if (f & DM_DEFAULTSOURCE) TakeIn(dest.dmDefaultSource, src.dmDefaultSource, 256, 256);
-  if (f & DM_COLOR) TakeIn(dest.dmColor, src.dmColor, 1, 2);
-  if (f & DM_DUPLEX) TakeIn(dest.dmDuplex, src.dmDuplex, 1, 3);
-  if (f & DM_COLLATE) TakeIn(dest.dmCollate, src.dmCollate, 0, 1);
-  if (f & DM_ICMINTENT) TakeIn<DWORD>(dest.dmICMIntent, src.dmICMIntent, 1, 4);
+  const DWORD both = src.dmFields & dest.dmFields;
+  for (const FieldSpec& f : Schema())
+    if (f.block == Block::Public && f.taken == Taken::Range && (both & f.dmBit)) TakeField(&dest, &src, f);
 }
 
 void MergePaper(DEVMODEW& dest, const DEVMODEW& src) {
@@ -71,123 +90,31 @@ void MergePaper(DEVMODEW& dest, const DEVMODEW& src) {
     std::memset(dest.dmFormName, 0, sizeof dest.dmFormName);
 }
 
-struct Group {
-  WORD version;
-  WORD extra;
-};
-constexpr Group kGroups[] = {{0x0100, 248}, {0x0110, 288}, {0x0120, 384}, {0x0140, 768}, {0x0150, 1124}};
-
-void Group0100(PrivateDevmode& d, const PrivateDevmode& s) {
-  d.DEVICE_OptionFlags = s.DEVICE_OptionFlags;
-  TakeIn(d.CARD_Size, s.CARD_Size, 0, 1);
-  TakeIn(d.DEVICE_Ribbon, s.DEVICE_Ribbon, 0, 8);
-  TakeIn(d.DEVICE_Resolution, s.DEVICE_Resolution, 0, 0);
-  TakeIn(d.IMAGE_IntensityYMC, s.IMAGE_IntensityYMC, -99, 99);
-  TakeIn(d.LAMINATION_Side, s.LAMINATION_Side, 0, 3);
-  TakeIn(d.LAMINATION_Type, s.LAMINATION_Type, 0, 5);
-  TakeIn(d.LAMINATION_DwellTime1, s.LAMINATION_DwellTime1, 11, 255);
-  TakeIn(d.LAMINATION_DwellTime2, s.LAMINATION_DwellTime2, 11, 255);
-  TakeIn(d.LAMINATION_TransferTemp1, s.LAMINATION_TransferTemp1, 0, 93);
-  TakeIn(d.LAMINATION_TransferTemp2, s.LAMINATION_TransferTemp2, 0, 93);
-  TakeTrack(d.MAGENCODE_Track1, s.MAGENCODE_Track1);
-  TakeTrack(d.MAGENCODE_Track2, s.MAGENCODE_Track2);
-  TakeTrack(d.MAGENCODE_Track3, s.MAGENCODE_Track3);
-  TakeIn(d.DEVICE_ColorMatch, s.DEVICE_ColorMatch, 0, 3);
-  ValidateImageLevels(d, s);
-  TakeIn(d.DEVICE_Dither, s.DEVICE_Dither, 0, 1);
-}
-
-void Group0110(PrivateDevmode& d, const PrivateDevmode& s) {
-  TakeIn(d.CALIBRATE_Vertical, s.CALIBRATE_Vertical, -100, 100);
-  TakeIn(d.CALIBRATE_Horizontal, s.CALIBRATE_Horizontal, -100, 100);
-  TakeIn(d.DEVICE_ExtraOption3, s.DEVICE_ExtraOption3, 0, 0);
-}
-
-void Group0120(PrivateDevmode& d, const PrivateDevmode& s) {
-  d.DEVICE_PrintFlags = s.DEVICE_PrintFlags;
-  TakeEachIn(d.IMAGE_KPanelHeatFront_0_3, s.IMAGE_KPanelHeatFront_0_3, -99, 99);
-  TakeIn(d.MAGENCODE_Mode, s.MAGENCODE_Mode, 0, 1);
-  TakeEachIn(d.MAGENCODE_Reserved, s.MAGENCODE_Reserved, 0, 0);
-  TakeIn(d.DEVICE_ExtraOption1, s.DEVICE_ExtraOption1, 0, 0);
-  TakeIn(d.DEVICE_ExtraOption2, s.DEVICE_ExtraOption2, 0, 1);
-  TakeIn(d.LAMINATION_DwellTime3, s.LAMINATION_DwellTime3, 11, 255);
-  TakeIn(d.LAMINATION_TransferTemp3, s.LAMINATION_TransferTemp3, 0, 93);
-  d.DEVICE_JobFlags = s.DEVICE_JobFlags;
-  if (s.CARD_CustomWidth == 0 && s.CARD_CustomLength == 0) {
-    d.CARD_CustomWidth = d.CARD_CustomLength = 0;
-  } else if (s.CARD_CustomWidth >= 25400 && s.CARD_CustomWidth <= 69900 && s.CARD_CustomLength >= 76200 &&
-             s.CARD_CustomLength <= 101600) {
-    d.CARD_CustomWidth = s.CARD_CustomWidth;
-    d.CARD_CustomLength = s.CARD_CustomLength;
-  }
-}
-
-void Group0140(PrivateDevmode& d, const PrivateDevmode& s) {
-  TakeIn(d.MAGENCODE_Retries, s.MAGENCODE_Retries, 1, 5);
-  TakeIn(d.LAMINATION_Vertical, s.LAMINATION_Vertical, -100, 100);
-  TakeIn(d.LAMINATION_Horizontal, s.LAMINATION_Horizontal, -100, 100);
-  TakeEachIn(d.CARD_TypeTuning, s.CARD_TypeTuning, 0, 0);
-  TakeArea(d.OVERLAY_Front_Areas, s.OVERLAY_Front_Areas);
-  TakeArea(d.OVERLAY_Back_Areas, s.OVERLAY_Back_Areas);
-  TakeArea(d.KPANEL_Front_Areas, s.KPANEL_Front_Areas);
-  TakeArea(d.KPANEL_Back_Areas, s.KPANEL_Back_Areas);
-  TakeIn(d.CARD_Thickness, s.CARD_Thickness, 0, 0);
-  TakeIn(d.CARD_Type, s.CARD_Type, 0, 0);
-  TakeEachIn(d.IMAGE_KPanelHeatFront_4_7, s.IMAGE_KPanelHeatFront_4_7, -99, 99);
-}
-
-void Group0150(PrivateDevmode& d, const PrivateDevmode& s, WORD version) {
-  TakeString(d.CARD_CustomTypeName1, s.CARD_CustomTypeName1);
-  TakeString(d.CARD_CustomTypeName2, s.CARD_CustomTypeName2);
-  TakeIn(d.CARD_Surface, s.CARD_Surface, 0, 0);
-  d.DEVICE_ExtFlags = s.DEVICE_ExtFlags;
-  TakeIn(d.DEVICE_Film, s.DEVICE_Film, 0, 0);
-  TakeIn(d.DEVICE_ExtraOption4, s.DEVICE_ExtraOption4, 0, 1);
-  TakeEachIn(d.MAGENCODE_TrackDensity, s.MAGENCODE_TrackDensity, 75, 210);
-  TakeIn(d.LAMINATION_DwellTime4, s.LAMINATION_DwellTime4, 11, 255);
-  TakeIn(d.LAMINATION_TransferTemp4, s.LAMINATION_TransferTemp4, 0, 93);
-  if (version >= 0x0153) {
-    TakeEachIn(d.IMAGE_KPanelHeatBack, s.IMAGE_KPanelHeatBack, -99, 99);
-    TakeIn(d.IMAGE_OverlayHeat, s.IMAGE_OverlayHeat, -99, 99);
-    TakeIn(d.IMAGE_ExtraLevel, s.IMAGE_ExtraLevel, -256, 256);
-    TakeIn(d.LAMINATION_Type2, s.LAMINATION_Type2, 0, 5);
-  } else {
-    // Older records had one heat set for both sides.
-    for (int i = 0; i < 8; ++i) d.IMAGE_KPanelHeatBack[i] = KPanelHeatFront(d, i);
-  }
-}
-
+// The private fields group by group, each group only when the caller's
+// record reaches its version and size and every earlier group was reached.
 void MergePrivate(PrivateDevmode& d, const DEVMODEW& srcPub, const PrivateDevmode& s, DWORD srcBytes) {
-  const WORD version = srcPub.dmDriverVersion;
-  if (srcBytes < kGroups[0].extra || std::memcmp(s.Signature, kSignature, sizeof kSignature) != 0) return;
-  using Step = void (*)(PrivateDevmode&, const PrivateDevmode&);
-  static constexpr Step kSteps[] = {Group0100, Group0110, Group0120, Group0140};
-  for (size_t g = 0; g < sizeof kGroups / sizeof kGroups[0]; ++g) {
-    if (version < kGroups[g].version || srcPub.dmDriverExtra < kGroups[g].extra) return;
-    if (g < 4)
-      kSteps[g](d, s);
-    else
-      Group0150(d, s, version);
+  const auto versions = RecordVersions();
+  if (srcBytes < versions[0].privateBytes || std::memcmp(s.Signature, kSignature, sizeof kSignature) != 0) return;
+  WORD reached = 0;
+  for (const RecordVersion& group : versions) {
+    if (srcPub.dmDriverVersion < group.version || srcPub.dmDriverExtra < group.privateBytes) break;
+    reached = group.version;
+    const auto rows = Schema();
+    for (size_t i = 0; i < rows.size(); ++i) {
+      const FieldSpec& f = rows[i];
+      if (f.block != Block::Private || f.since != group.version) continue;
+      if (f.taken == Taken::SizePair && i + 1 < rows.size() && rows[i + 1].taken == Taken::SizePair)
+        TakeSizePair(&d, &s, f, rows[++i]);
+      else
+        TakeField(&d, &s, f);
+    }
   }
+  // Records between 0x0150 and 0x0153 had one heat set for both sides.
+  if (reached == 0x0150)
+    for (int i = 0; i < 8; ++i) d.IMAGE_KPanelHeatBack[i] = KPanelHeatFront(d, i);
 }
 
 }  // namespace
-
-void ValidateImageLevels(PrivateDevmode& dest, const PrivateDevmode& src) {
-  for (int i = 0; i < 12; ++i) {
-    SHORT v = src.IMAGE_ToneTable[i];
-    if ((v >= -256 && v <= 256) || v == 511) dest.IMAGE_ToneTable[i] = v;
-  }
-  static constexpr SHORT PrivateDevmode::*kLevels[] = {
-      &PrivateDevmode::IMAGE_Contrast,      &PrivateDevmode::IMAGE_Gamma,
-      &PrivateDevmode::IMAGE_YellowBalance, &PrivateDevmode::IMAGE_MagentaBalance,
-      &PrivateDevmode::IMAGE_CyanBalance,   &PrivateDevmode::IMAGE_SpareLevel,
-  };
-  for (auto level : kLevels) {
-    SHORT v = src.*level;
-    if ((v >= -50 && v <= 50) || v == kRibbonDefault) dest.*level = v;
-  }
-}
 
 BOOL MergeRecord(HANDLE hPrinter, DEVMODEW* dest, const DEVMODEW* src) {
   PrivateDevmode* d = PrivateOf(dest);

@@ -17,7 +17,6 @@ BOOL MergeRecord(HANDLE hPrinter, DEVMODEW* dest, const DEVMODEW* src);
 BOOL ValidateForm(HANDLE hPrinter, DEVMODEW* record);
 void ApplyResolution(DEVMODEW* record);
 void ApplyColorMethod(DEVMODEW* record);
-void ValidateImageLevels(PrivateDevmode& dest, const PrivateDevmode& src);
 // Whether driver form `index` of a list is the one its own name selects.
 bool FormMatchesItself(const FORM_INFO_1W* forms, DWORD count, DWORD index);
 
