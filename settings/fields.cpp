@@ -162,6 +162,8 @@ constexpr SHORT kRibbonColourRows[][13] = {
 };
 }  // namespace
 
+std::span<const RibbonColourRow> RibbonColourRows() { return kRibbonColourRows; }
+
 ImageLevelDefaults RibbonImageDefaults(LONG ribbon) {
   ImageLevelDefaults d{};
   for (const auto& v : kRibbonColourRows) {

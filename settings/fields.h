@@ -3,6 +3,7 @@
 // ribbon code tables and the ribbon defaults of the image levels.
 #pragma once
 #include <optional>
+#include <span>
 
 #include "settings/record.h"
 
@@ -143,6 +144,10 @@ struct ImageLevelDefaults {
   LONG cyan;
 };
 ImageLevelDefaults RibbonImageDefaults(LONG ribbon);
+// The ribbon colour rows the defaults come from: a ribbon code, then twelve
+// values; T65NTUI carries the same rows as its resource 3100.
+using RibbonColourRow = SHORT[13];
+std::span<const RibbonColourRow> RibbonColourRows();
 // A stored image level with the ribbon default resolved.
 constexpr SHORT kRibbonDefault = 255;
 LONG ResolvedContrast(const PrivateDevmode& p);

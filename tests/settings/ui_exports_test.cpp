@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "settings/fields.h"
 #include "settings/record.h"
 #include "settings/settings.h"
 #include "tests/settings/printer_fixture.h"
@@ -46,6 +47,17 @@ class UiExportsTest : public test::PrinterFixture {
   CapabilitiesProc capabilities_ = nullptr;
   PrinterEventProc printerEvent_ = nullptr;
 };
+
+// The Image Color page reads the ribbon defaults from the library's resource;
+// the settings library works them out from its own rows: the two are one table.
+TEST_F(UiExportsTest, RibbonColourResourceHoldsTheSettingsRows) {
+  HRSRC found = FindResourceW(module_, MAKEINTRESOURCEW(3100), RT_RCDATA);
+  ASSERT_NE(found, nullptr);
+  const auto rows = RibbonColourRows();
+  ASSERT_EQ(SizeofResource(module_, found), rows.size_bytes());
+  EXPECT_EQ(rows.size_bytes(), 364u);
+  EXPECT_EQ(std::memcmp(LockResource(LoadResource(module_, found)), rows.data(), rows.size_bytes()), 0);
+}
 
 TEST_F(UiExportsTest, ConvertDevModeErrors) {
   SettingsRecord out{};
