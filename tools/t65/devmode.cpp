@@ -7,7 +7,7 @@
 #include "t65/platform.h"
 #include "t65/spooler.h"
 #include "tools/t65/cli.h"
-#include "tools/t65/install.h"
+#include "apps/common/install.h"
 #include "tools/t65/record_print.h"
 #include "tools/t65/verbs.h"
 #include "win/kernel.h"

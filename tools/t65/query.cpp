@@ -2,7 +2,7 @@
 #include <iostream>
 
 #include "tools/t65/cli.h"
-#include "tools/t65/printer_access.h"
+#include "apps/common/printers.h"
 #include "tools/t65/verbs.h"
 #include "win/kernel.h"
 

@@ -24,6 +24,10 @@ HMODULE ModuleFromAddress(const void* address);
 // Created on first use, readable by its user only.
 std::string StateDirectory();
 
+// Where the installed driver files are: <directory of the program>/../drivers
+// (the build tree and an installation are laid out alike).
+std::string DriversDirectory();
+
 // Makes `dir` (mode 0700) when it is missing and checks that no other user
 // can change it: a directory, not a link, owned by this user or root and
 // writable by nobody else; with `ancestors`, every folder above it too may

@@ -1,8 +1,8 @@
 // What a printer-error code means and what the user does about it: the same
 // titles, descriptions and actions the status monitor shows.
-#include "tools/t65/printer_access.h"
+#include "apps/common/printers.h"
 
-namespace t65::tool {
+namespace t65::client {
 
 namespace {
 
@@ -132,4 +132,4 @@ PrinterErrorMeaning MeaningOfPrinterError(long code) {
   return {message->text, message->description, message->action};
 }
 
-}  // namespace t65::tool
+}  // namespace t65::client

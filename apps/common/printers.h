@@ -6,7 +6,7 @@
 
 #include "win/types.h"
 
-namespace t65::tool {
+namespace t65::client {
 
 struct PrinterEntry {
   std::u16string name;
@@ -58,4 +58,4 @@ struct PrinterErrorMeaning {
 };
 PrinterErrorMeaning MeaningOfPrinterError(long code);
 
-}  // namespace t65::tool
+}  // namespace t65::client
