@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "apps/common/install.h"
 #include "bench/artwork.h"
 #include "render/callbacks.h"
 #include "render/device.h"
 #include "render/surface.h"
 #include "settings/settings.h"
 #include "t65/spooler.h"
-#include "apps/common/install.h"
 #include "win/kernel.h"
 #include "win/winspool.h"
 

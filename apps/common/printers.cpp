@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "t65/platform.h"
 #include "apps/common/error_text.h"
+#include "t65/platform.h"
 #include "win/kernel.h"
 #include "win/registry.h"
 #include "win/winspool.h"

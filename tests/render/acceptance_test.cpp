@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "apps/common/picture.h"
 #include "settings/fields.h"
 #include "stream_decoder.h"
 #include "tests/settings/printer_fixture.h"
-#include "apps/common/picture.h"
 
 namespace t65::test {
 namespace {

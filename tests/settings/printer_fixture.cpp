@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "settings/settings.h"
 #include "apps/common/install.h"
+#include "settings/settings.h"
 #include "win/kernel.h"
 
 namespace t65::test {
