@@ -1,4 +1,4 @@
-// Windows path mapping, the state directory and the installed layout.
+// Windows path mapping and the state directory.
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -37,12 +37,6 @@ std::string StateDirectory() {
   std::filesystem::create_directories(std::filesystem::path(dir).parent_path(), ec);
   ::mkdir(dir.c_str(), 0700);
   return dir;
-}
-
-std::string DriversDirectory() {
-  std::error_code ec;
-  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
-  return (program.parent_path().parent_path() / "drivers").lexically_normal().string();
 }
 
 }  // namespace t65

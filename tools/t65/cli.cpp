@@ -1,6 +1,5 @@
 #include "tools/t65/cli.h"
 
-#include <filesystem>
 #include <iostream>
 
 #include "win/kernel.h"
@@ -62,11 +61,6 @@ int Failure(const std::string& what, DWORD error) {
 }
 
 int Failure(const std::string& what) { return Failure(what, GetLastError()); }
-
-std::string ProgramDirectory() {
-  std::error_code ec;
-  return std::filesystem::read_symlink("/proc/self/exe", ec).parent_path().string();
-}
 
 }  // namespace t65::tool
 

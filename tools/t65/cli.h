@@ -51,7 +51,4 @@ int Failure(const std::string& what, DWORD error);
 // The largest settings record file taken in: a DEVMODEW's sizes are WORDs.
 constexpr size_t kMaxRecordFile = 64 * 1024;
 
-// The directory of this program (the build's bin/).
-std::string ProgramDirectory();
-
 }  // namespace t65::tool

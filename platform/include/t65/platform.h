@@ -24,8 +24,10 @@ HMODULE ModuleFromAddress(const void* address);
 // Created on first use, readable by its user only.
 std::string StateDirectory();
 
-// Where the installed driver files are: <directory of the program>/../drivers
-// (the build tree and an installation are laid out alike).
+// The installed layout, found from this program's own file (the build tree
+// is laid out alike): the directory of this program, and the driver files
+// in <directory of the program>/../drivers.
+std::string ProgramDirectory();
 std::string DriversDirectory();
 
 // Makes `dir` (mode 0700) when it is missing and checks that no other user
