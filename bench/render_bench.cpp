@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "apps/common/install.h"
 #include "bench/artwork.h"
 #include "render/callbacks.h"
 #include "render/device.h"
 #include "render/surface.h"
 #include "settings/settings.h"
 #include "t65/spooler.h"
-#include "tools/t65/install.h"
 #include "win/kernel.h"
 #include "win/winspool.h"
 
@@ -40,7 +40,7 @@ class Spooler {
     options.jobSink = kept_.Sink();
     service_ = std::make_unique<spooler::EmbeddedService>(dir_, std::move(options));
     std::string step;
-    if (!service_->Ok() || !tool::InstallPrinter(kPrinter, tool::kDefaultPort, step)) return;
+    if (!service_->Ok() || !client::InstallPrinter(kPrinter, client::kDefaultPort, step)) return;
     PRINTER_DEFAULTSW access{nullptr, nullptr, PRINTER_ALL_ACCESS};
     std::u16string name = kPrinter;
     ok_ = OpenPrinterW(name.data(), &printer_, &access) && StartDoc();

@@ -209,6 +209,12 @@ HMODULE Load(LPCWSTR lpLibFileName) {
 
 namespace t65 {
 
+std::string ProgramDirectory() { return fs::path(ProgramPath()).parent_path().string(); }
+
+std::string DriversDirectory() {
+  return (fs::path(ProgramPath()).parent_path().parent_path() / "drivers").lexically_normal().string();
+}
+
 HMODULE ModuleFromAddress(const void* address) {
   Dl_info info;
   if (!address || !dladdr(address, &info)) return nullptr;

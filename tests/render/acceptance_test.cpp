@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "apps/common/picture.h"
 #include "settings/fields.h"
 #include "stream_decoder.h"
 #include "tests/settings/printer_fixture.h"
-#include "tools/t65/layout.h"
 
 namespace t65::test {
 namespace {
@@ -72,7 +72,7 @@ class AcceptanceTest : public PrinterFixture {
     work_ = (fs::temp_directory_path() / "t65-accept-XXXXXX").string();
     ASSERT_NE(mkdtemp(work_.data()), nullptr);
     std::string error;
-    ASSERT_TRUE(tool::ReadPng((fs::path(T65_EXAMPLES_DIR) / "gradient.png").string(), gradient_, error)) << error;
+    ASSERT_TRUE(client::ReadPng((fs::path(T65_EXAMPLES_DIR) / "gradient.png").string(), gradient_, error)) << error;
   }
   void TearDown() override {
     std::error_code ec;
@@ -113,7 +113,7 @@ class AcceptanceTest : public PrinterFixture {
 
   fs::path tool_;
   std::string work_;
-  tool::Image gradient_;
+  client::Image gradient_;
   std::string bytes_;
 };
 

@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "apps/common/install.h"
 #include "settings/settings.h"
-#include "tools/t65/install.h"
 #include "win/kernel.h"
 
 namespace t65::test {
@@ -15,7 +15,7 @@ void PrinterFixture::SetUp() {
   service_ = std::make_unique<spooler::EmbeddedService>(dir_);
   ASSERT_TRUE(service_->Ok()) << service_->Error();
   std::string step;
-  ASSERT_TRUE(tool::InstallPrinter(name_, tool::kDefaultPort, step)) << step << " failed: " << GetLastError();
+  ASSERT_TRUE(client::InstallPrinter(name_, client::kDefaultPort, step)) << step << " failed: " << GetLastError();
   PRINTER_DEFAULTSW admin{nullptr, nullptr, PRINTER_ALL_ACCESS};
   ASSERT_TRUE(OpenPrinterW(name_.data(), &printer_, &admin)) << GetLastError();
 }

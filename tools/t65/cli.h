@@ -1,14 +1,19 @@
 // What every verb of the t65 program shares: argument parsing, exit
-// statuses, messages, files and the installed layout.
+// statuses and messages.
 #pragma once
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "apps/common/error_text.h"
+#include "apps/common/files.h"
 #include "win/types.h"
 
 namespace t65::tool {
+
+// The client library speaks for every verb.
+using namespace t65::client;
 
 constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;
@@ -42,21 +47,8 @@ int UsageError(const std::string& message, const char* usage);
 // Prints "t65: what: <text of the last error>"; returns kExitFailed.
 int Failure(const std::string& what);
 int Failure(const std::string& what, DWORD error);
-std::string ErrorText(DWORD error);
 
 // The largest settings record file taken in: a DEVMODEW's sizes are WORDs.
 constexpr size_t kMaxRecordFile = 64 * 1024;
-
-// Reads a regular file of at most `limit` bytes; a directory, a device, a
-// pipe or a larger file is refused before anything is read, with a message
-// that names the file as `what` ("layout") and says why.
-bool ReadFileBytes(const std::string& path, const char* what, size_t limit, std::vector<BYTE>& bytes,
-                   std::string& error);
-bool WriteFileBytes(const std::string& path, const void* data, size_t size, std::string& error);
-
-// The directory of this program (the build's bin/).
-std::string ProgramDirectory();
-// <directory of this program>/../drivers
-std::string DriversDirectory();
 
 }  // namespace t65::tool

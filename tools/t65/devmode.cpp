@@ -4,10 +4,11 @@
 #include <iostream>
 #include <vector>
 
+#include "apps/common/driver_settings.h"
+#include "apps/common/install.h"
 #include "t65/platform.h"
 #include "t65/spooler.h"
 #include "tools/t65/cli.h"
-#include "tools/t65/install.h"
 #include "tools/t65/record_print.h"
 #include "tools/t65/verbs.h"
 #include "win/kernel.h"
@@ -26,10 +27,6 @@ constexpr char kUsage[] =
     "                                                     --printer, of a T65 printer installed on a\n"
     "                                                     spooler of its own in a temporary directory\n";
 
-constexpr DWORD kRecordBytes = 1344;
-
-typedef BOOL (*ConvertDevModeProc)(LPWSTR, PDEVMODEW, PDEVMODEW, PLONG, DWORD);
-
 class Printer {
  public:
   explicit Printer(const std::string& name) : name_(FromUtf8(name)) { ok_ = OpenPrinterW(name_.data(), &h_, nullptr); }
@@ -40,17 +37,13 @@ class Printer {
   Printer& operator=(const Printer&) = delete;
   explicit operator bool() const { return ok_; }
   HANDLE get() const { return h_; }
-  LPWSTR name() { return name_.data(); }
 
-  // PRINTER_INFO_2 or DRIVER_INFO_2 with its strings, in `buffer`.
-  bool Info(DWORD level, bool driver, std::vector<BYTE>& buffer) {
+  // PRINTER_INFO_2 with its strings, in `buffer`.
+  bool Info(std::vector<BYTE>& buffer) {
     DWORD needed = 0;
-    auto get = [&](LPBYTE p, DWORD size) {
-      return driver ? GetPrinterDriverW(h_, nullptr, level, p, size, &needed) : GetPrinterW(h_, level, p, size, &needed);
-    };
-    if (!get(nullptr, 0) && GetLastError() != ERROR_INSUFFICIENT_BUFFER) return false;
+    if (!GetPrinterW(h_, 2, nullptr, 0, &needed) && GetLastError() != ERROR_INSUFFICIENT_BUFFER) return false;
     buffer.assign(needed, 0);
-    return get(buffer.data(), needed);
+    return GetPrinterW(h_, 2, buffer.data(), needed, &needed);
   }
 
  private:
@@ -59,31 +52,13 @@ class Printer {
   BOOL ok_ = FALSE;
 };
 
-// Calls the printer's DrvConvertDevMode the way the spooler does: the
-// driver's configuration library is loaded by path, not linked.
+// Writes what the printer driver's conversion makes of `in` (or its default).
 int Convert(const std::string& printerName, const std::vector<BYTE>* in, DWORD mode, const std::string& outPath) {
-  Printer printer(printerName);
-  if (!printer) return Failure("OpenPrinterW " + printerName);
-  std::vector<BYTE> info;
-  if (!printer.Info(2, true, info)) return Failure("GetPrinterDriverW");
-  LPCWSTR config = reinterpret_cast<const DRIVER_INFO_2W*>(info.data())->pConfigFile;
-  HMODULE ui = config ? LoadLibraryW(config) : nullptr;
-  if (!ui) return Failure("LoadLibraryW " + (config ? ToUtf8(config) : std::string("(no configuration file)")));
-  auto convert = reinterpret_cast<ConvertDevModeProc>(reinterpret_cast<void*>(GetProcAddress(ui, "DrvConvertDevMode")));
-  if (!convert) {
-    DWORD error = GetLastError();
-    FreeLibrary(ui);
-    return Failure("GetProcAddress DrvConvertDevMode", error);
-  }
-  std::vector<BYTE> input;
-  if (in) input = *in;
-  std::vector<BYTE> out(kRecordBytes);
-  LONG size = static_cast<LONG>(out.size());
-  BOOL ok = convert(printer.name(), in ? reinterpret_cast<PDEVMODEW>(input.data()) : nullptr,
-                    reinterpret_cast<PDEVMODEW>(out.data()), &size, mode);
-  DWORD error = GetLastError();
-  FreeLibrary(ui);
-  if (!ok) return Failure("DrvConvertDevMode", error);
+  std::vector<BYTE> out;
+  std::string step;
+  if (!ConvertDevMode(FromUtf8(printerName), in ? reinterpret_cast<const DEVMODEW*>(in->data()) : nullptr, mode, out,
+                      step))
+    return Failure(step);
   std::string message;
   if (!WriteFileBytes(outPath, out.data(), out.size(), message)) return UsageError(message, kUsage);
   std::cout << "wrote " << outPath << " (" << out.size() << " bytes)\n";
@@ -119,7 +94,7 @@ int ShowStoredDefault(const std::string& printerName) {
   Printer printer(printerName);
   if (!printer) return Failure("OpenPrinterW " + printerName);
   std::vector<BYTE> info;
-  if (!printer.Info(2, false, info)) return Failure("GetPrinterW");
+  if (!printer.Info(info)) return Failure("GetPrinterW");
   const DEVMODEW* dm = reinterpret_cast<const PRINTER_INFO_2W*>(info.data())->pDevMode;
   if (!dm) {
     std::cerr << "t65: printer " << printerName << " has no stored default record\n";

@@ -7,7 +7,9 @@
 #include <variant>
 #include <vector>
 
+#include "apps/common/driver_settings.h"
 #include "settings/record.h"
+#include "settings/schema.h"
 #include "t65/platform.h"
 #include "tools/t65/cli.h"
 #include "tools/t65/track_text.h"
@@ -154,12 +156,22 @@ bool BuildDevmode(const std::u16string& printer, const LayoutSettings& layout, s
     dm->dmOrientation = *layout.landscape ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
   }
   if (layout.ribbon) {
+    // The ribbon is asked of the driver as any caller's record asks it: the
+    // record's ribbon row holds the wish, and the driver's own conversion
+    // makes the record printed with.
     settings::PrivateDevmode* priv = settings::PrivateOf(dm);
     if (!priv) {
       error = "the settings record has no private part to set the ribbon in";
       return false;
     }
-    priv->DEVICE_Ribbon = *layout.ribbon;
+    settings::WriteElement(priv, *settings::FindField("DEVICE.Ribbon"), 0, *layout.ribbon);
+    std::vector<BYTE> converted;
+    std::string step;
+    if (!ConvertDevMode(printer, dm, CDM_CONVERT, converted, step)) {
+      error = "the printer driver did not take the ribbon (" + step + ": " + ErrorText(GetLastError()) + ")";
+      return false;
+    }
+    record = std::move(converted);
   }
   return true;
 }

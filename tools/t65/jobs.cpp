@@ -3,9 +3,9 @@
 
 #include <iostream>
 
+#include "apps/common/printers.h"
 #include "t65/platform.h"
 #include "tools/t65/cli.h"
-#include "tools/t65/printer_access.h"
 #include "tools/t65/verbs.h"
 #include "win/kernel.h"
 #include "win/winspool.h"

@@ -8,16 +8,12 @@
 #include <variant>
 #include <vector>
 
+#include "apps/common/picture.h"
 #include "win/types.h"
 
 namespace t65::tool {
 
-// A 32-bit image, rows top-down, each pixel B, G, R, A.
-struct Image {
-  LONG width = 0;
-  LONG height = 0;
-  std::vector<BYTE> pixels;
-};
+using client::Image;
 
 struct LayoutRect {
   LONG x = 0, y = 0, width = 0, height = 0;
@@ -72,8 +68,5 @@ struct Layout : LayoutSettings {
 // Reads and checks a layout; relative file names are taken from the layout's
 // directory. False with one message naming the problem.
 bool ReadLayout(const std::string& path, Layout& layout, std::string& error);
-
-// Decodes a PNG file; false with a message when it is missing or not a PNG.
-bool ReadPng(const std::string& path, Image& image, std::string& error);
 
 }  // namespace t65::tool

@@ -9,14 +9,14 @@
 #include <iostream>
 #include <thread>
 
+#include "apps/common/install.h"
+#include "apps/common/printers.h"
 #include "t65/platform.h"
 #include "tools/t65/cli.h"
 #include "tools/t65/draw.h"
 #include "tools/t65/emulator_pictures.h"
 #include "tools/t65/emulator_process.h"
-#include "tools/t65/install.h"
 #include "tools/t65/layout.h"
-#include "tools/t65/printer_access.h"
 #include "tools/t65/verbs.h"
 #include "win/kernel.h"
 #include "win/winspool.h"

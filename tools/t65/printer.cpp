@@ -3,11 +3,11 @@
 #include <iostream>
 #include <vector>
 
+#include "apps/common/install.h"
+#include "apps/common/printers.h"
 #include "t65/platform.h"
 #include "t65/portmon.h"
 #include "tools/t65/cli.h"
-#include "tools/t65/install.h"
-#include "tools/t65/printer_access.h"
 #include "tools/t65/verbs.h"
 #include "win/kernel.h"
 #include "win/winspool.h"

@@ -1,8 +1,8 @@
 // t65 query NAME [--printer P]: a printer-data value as the spooler answers it.
 #include <iostream>
 
+#include "apps/common/printers.h"
 #include "tools/t65/cli.h"
-#include "tools/t65/printer_access.h"
 #include "tools/t65/verbs.h"
 #include "win/kernel.h"
 

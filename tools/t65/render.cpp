@@ -7,11 +7,11 @@
 #include <iostream>
 #include <optional>
 
+#include "apps/common/install.h"
 #include "t65/platform.h"
 #include "t65/spooler.h"
 #include "tools/t65/cli.h"
 #include "tools/t65/draw.h"
-#include "tools/t65/install.h"
 #include "tools/t65/layout.h"
 #include "tools/t65/verbs.h"
 #include "win/kernel.h"

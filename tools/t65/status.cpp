@@ -2,9 +2,9 @@
 // its card count and the ribbon left, as the printer answers now.
 #include <iostream>
 
+#include "apps/common/printers.h"
 #include "t65/platform.h"
 #include "tools/t65/cli.h"
-#include "tools/t65/printer_access.h"
 #include "tools/t65/verbs.h"
 #include "win/kernel.h"
 

@@ -24,6 +24,12 @@ HMODULE ModuleFromAddress(const void* address);
 // Created on first use, readable by its user only.
 std::string StateDirectory();
 
+// The installed layout, found from this program's own file (the build tree
+// is laid out alike): the directory of this program, and the driver files
+// in <directory of the program>/../drivers.
+std::string ProgramDirectory();
+std::string DriversDirectory();
+
 // Makes `dir` (mode 0700) when it is missing and checks that no other user
 // can change it: a directory, not a link, owned by this user or root and
 // writable by nobody else; with `ancestors`, every folder above it too may

@@ -1,11 +1,10 @@
-#include "tools/t65/install.h"
+#include "apps/common/install.h"
 
 #include "t65/platform.h"
-#include "tools/t65/cli.h"
 #include "win/kernel.h"
 #include "win/winspool.h"
 
-namespace t65::tool {
+namespace t65::client {
 
 const char16_t kDriverName[] = u"T65 Card Printer";
 const char16_t kDefaultPort[] = u"T65EMU:";
@@ -15,7 +14,7 @@ namespace {
 LPWSTR W(std::u16string& s) { return s.data(); }
 
 BOOL InstallDriver(std::string& step) {
-  const std::u16string dir = t65::ToWindowsPath(DriversDirectory());
+  const std::u16string dir = t65::ToWindowsPath(t65::DriversDirectory());
   std::u16string name = kDriverName, driver = dir + u"\\T65NTGR.so", config = dir + u"\\T65NTUI.so",
                  monitor = u"T65NTL", datatype = u"RAW";
   DRIVER_INFO_3W info{};
@@ -52,4 +51,4 @@ BOOL InstallPrinter(const std::u16string& name, const std::u16string& port, std:
   return TRUE;
 }
 
-}  // namespace t65::tool
+}  // namespace t65::client

@@ -4,7 +4,7 @@
 
 #include "win/types.h"
 
-namespace t65::tool {
+namespace t65::client {
 
 extern const char16_t kDriverName[];  // "T65 Card Printer"
 extern const char16_t kDefaultPort[];  // "T65EMU:", the emulator's socket in the state directory
@@ -14,4 +14,4 @@ extern const char16_t kDefaultPort[];  // "T65EMU:", the emulator's socket in th
 // the call that failed.
 BOOL InstallPrinter(const std::u16string& name, const std::u16string& port, std::string& step);
 
-}  // namespace t65::tool
+}  // namespace t65::client

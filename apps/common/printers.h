@@ -6,7 +6,7 @@
 
 #include "win/types.h"
 
-namespace t65::tool {
+namespace t65::client {
 
 struct PrinterEntry {
   std::u16string name;
@@ -50,12 +50,13 @@ bool GetJob(const std::u16string& printer, DWORD id, JobEntry& job);
 std::string JobStateText(DWORD status);
 
 // A printer-error code of the printer (1: no error) with its title and what
-// to do about it.
+// to do about it, from the client library's string table (the status monitor
+// shows the same texts).
 struct PrinterErrorMeaning {
-  const char* title;
-  const char* description;
-  const char* action;
+  std::string title;
+  std::string description;
+  std::string action;
 };
 PrinterErrorMeaning MeaningOfPrinterError(long code);
 
-}  // namespace t65::tool
+}  // namespace t65::client

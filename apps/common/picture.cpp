@@ -1,12 +1,12 @@
-// PNG artwork decoded with libpng into 32-bit B, G, R, A rows.
+#include "apps/common/picture.h"
+
 #include <png.h>
 
 #include <cstring>
 
-#include "tools/t65/cli.h"
-#include "tools/t65/layout.h"
+#include "apps/common/files.h"
 
-namespace t65::tool {
+namespace t65::client {
 
 namespace {
 
@@ -51,4 +51,4 @@ bool ReadPng(const std::string& path, Image& image, std::string& error) {
   return true;
 }
 
-}  // namespace t65::tool
+}  // namespace t65::client

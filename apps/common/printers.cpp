@@ -1,14 +1,14 @@
-#include "tools/t65/printer_access.h"
+#include "apps/common/printers.h"
 
 #include <cstring>
 
+#include "apps/common/error_text.h"
 #include "t65/platform.h"
-#include "tools/t65/cli.h"
 #include "win/kernel.h"
 #include "win/registry.h"
 #include "win/winspool.h"
 
-namespace t65::tool {
+namespace t65::client {
 
 namespace {
 
@@ -161,4 +161,4 @@ std::string JobStateText(DWORD status) {
   return "waiting";
 }
 
-}  // namespace t65::tool
+}  // namespace t65::client
