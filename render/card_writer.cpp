@@ -172,7 +172,7 @@ BOOL WritePanel(PrinterDevice* dev, int side, int panel, ChunkedStream* stream) 
 BOOL WritePrintPanels(PrinterDevice* dev, int side) {
   const auto& dm = Dm(dev);
   const auto& p = Priv(dev);
-  const LONG count = st::PanelCount(dm, p, 65, side, 0);
+  const LONG count = st::PanelCount(dm, p, st::kKindPrint | st::kKindExtra, side, 0);
   const LONG first = side == st::kSideBack ? st::PanelCount(dm, p, st::kKindAll, st::kSideFront, 0) : 0;
   if (count < 0 || first < 0 || count > kMaxPanels) {
     SetLastError(ERROR_INVALID_DATA);
