@@ -305,31 +305,29 @@ const FlagBit* FindFlagBit(std::string_view name, const FieldSpec** word) {
   return nullptr;
 }
 
+namespace {
+// A value of type T at an unaligned place of a record.
+template <class T>
+int64_t Load(const BYTE* at) {
+  T v;
+  std::memcpy(&v, at, sizeof v);
+  return v;
+}
+template <class T>
+void Store(BYTE* at, int64_t value) {
+  const T v = static_cast<T>(value);
+  std::memcpy(at, &v, sizeof v);
+}
+}  // namespace
+
 int64_t ReadElement(const void* block, const FieldSpec& f, int i) {
   const BYTE* at = static_cast<const BYTE*>(block) + f.offset + i * f.width;
   switch (f.type) {
-    case I16: {
-      SHORT v;
-      std::memcpy(&v, at, sizeof v);
-      return v;
-    }
-    case U16: {
-      WORD v;
-      std::memcpy(&v, at, sizeof v);
-      return v;
-    }
-    case I32: {
-      LONG v;
-      std::memcpy(&v, at, sizeof v);
-      return v;
-    }
-    case U32: {
-      DWORD v;
-      std::memcpy(&v, at, sizeof v);
-      return v;
-    }
-    default:
-      return 0;
+    case I16: return Load<SHORT>(at);
+    case U16: return Load<WORD>(at);
+    case I32: return Load<LONG>(at);
+    case U32: return Load<DWORD>(at);
+    default: return 0;
   }
 }
 
@@ -337,19 +335,10 @@ void WriteElement(void* block, const FieldSpec& f, int i, int64_t value) {
   BYTE* at = static_cast<BYTE*>(block) + f.offset + i * f.width;
   switch (f.type) {
     case I16:
-    case U16: {
-      const WORD v = static_cast<WORD>(value);
-      std::memcpy(at, &v, sizeof v);
-      break;
-    }
+    case U16: return Store<WORD>(at, value);
     case I32:
-    case U32: {
-      const DWORD v = static_cast<DWORD>(value);
-      std::memcpy(at, &v, sizeof v);
-      break;
-    }
-    default:
-      break;
+    case U32: return Store<DWORD>(at, value);
+    default: return;
   }
 }
 
