@@ -97,8 +97,8 @@ class CardDevice {
     GDIINFO gdi{};
     DEVINFO info{};
     HSURF patterns[4] = {};
-    pdev_ = render::DrvEnablePDEV(&r.dm, nullptr, 4, patterns, sizeof gdi, reinterpret_cast<ULONG*>(&gdi),
-                                  sizeof info, &info, nullptr, const_cast<LPWSTR>(u"T65 Card Printer"), printer);
+    pdev_ = render::DrvEnablePDEV(&r.dm, nullptr, 4, patterns, sizeof gdi, reinterpret_cast<ULONG*>(&gdi), sizeof info,
+                                  &info, nullptr, const_cast<LPWSTR>(u"T65 Card Printer"), printer);
     if (!pdev_) return;
     render::DrvCompletePDEV(pdev_, nullptr);
     surface_ = render::CreateDrawingSurface(reinterpret_cast<render::PrinterDevice*>(pdev_));

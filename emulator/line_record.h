@@ -13,10 +13,10 @@ constexpr std::size_t kLineRecordSize = 476;
 constexpr std::uint8_t kLineRecordMarker = 0x8F;
 
 struct UnpackedLine {
-    DotLine dots{};
-    int repeat = 1;         // times the line is printed
-    std::string error;      // empty when the record is consistent
-    std::size_t errorAt = 0;  // offset of the offending byte inside the record
+  DotLine dots{};
+  int repeat = 1;           // times the line is printed
+  std::string error;        // empty when the record is consistent
+  std::size_t errorAt = 0;  // offset of the offending byte inside the record
 };
 
 // rec points at kLineRecordSize bytes.

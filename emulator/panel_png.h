@@ -13,8 +13,8 @@ namespace t65emu {
 // and returns the paths written. White is no transfer, black level 15; on the
 // resin panel ('3') level 1 only pre-heats the head and is white as well.
 // Panels without lines (the full overlay) get no picture.
-std::vector<std::string> WritePanelPngs(const DecodedStream& stream, const std::string& dir,
-                                        const std::string& prefix, std::string* error);
+std::vector<std::string> WritePanelPngs(const DecodedStream& stream, const std::string& dir, const std::string& prefix,
+                                        std::string* error);
 
 bool WritePanelPng(const Panel& panel, const std::string& path);
 

@@ -37,87 +37,87 @@
 namespace t65emu {
 
 class Printer {
-public:
-    explicit Printer(PrinterState initial = {});
-    ~Printer();
-    Printer(const Printer&) = delete;
-    Printer& operator=(const Printer&) = delete;
+ public:
+  explicit Printer(PrinterState initial = {});
+  ~Printer();
+  Printer(const Printer&) = delete;
+  Printer& operator=(const Printer&) = delete;
 
-    // The state as set; Reported() is what the status answer shows (Busy and
-    // Print while cards are being printed).
-    PrinterState State() const;
-    PrinterState Reported() const;
-    void Update(const std::function<void(PrinterState&)>& change);
+  // The state as set; Reported() is what the status answer shows (Busy and
+  // Print while cards are being printed).
+  PrinterState State() const;
+  PrinterState Reported() const;
+  void Update(const std::function<void(PrinterState&)>& change);
 
-    // Raises a named or numbered error; empty, or the reason it was refused.
-    std::string Raise(const std::string& nameOrNumber);
-    // Clears the standing error and an open cover. Clearing "ribbon-out" with
-    // an empty ribbon puts in a new one.
-    void Clear();
+  // Raises a named or numbered error; empty, or the reason it was refused.
+  std::string Raise(const std::string& nameOrNumber);
+  // Clears the standing error and an open cover. Clearing "ribbon-out" with
+  // an empty ribbon puts in a new one.
+  void Clear();
 
-    // Panel pictures of every accepted job go here when set, numbered on
-    // from the pictures already there so that none is written over.
-    void SetPictureDir(std::string dir);
-    // Every fault goes to this log as it is found, when set.
-    void SetLog(std::FILE* log);
+  // Panel pictures of every accepted job go here when set, numbered on
+  // from the pictures already there so that none is written over.
+  void SetPictureDir(std::string dir);
+  // Every fault goes to this log as it is found, when set.
+  void SetLog(std::FILE* log);
 
-    // A decoded job: its errors are kept at once, its cards are queued for
-    // printing (card counter, magnetic data of the last card, pictures of the
-    // job when its last card is out).
-    void Accept(DecodedStream job);
-    void Fault(std::size_t offset, std::string message);
-    // The host cancelled: cards not yet out are dropped, a card being printed
-    // is ejected unfinished.
-    void Cancel();
+  // A decoded job: its errors are kept at once, its cards are queued for
+  // printing (card counter, magnetic data of the last card, pictures of the
+  // job when its last card is out).
+  void Accept(DecodedStream job);
+  void Fault(std::size_t offset, std::string message);
+  // The host cancelled: cards not yet out are dropped, a card being printed
+  // is ejected unfinished.
+  void Cancel();
 
-    std::vector<Card> Cards() const;
-    std::vector<DecodeError> Errors() const;
-    std::vector<std::string> Pictures() const;
-    // Cards received and not yet out, the one being printed included.
-    std::size_t CardsWaiting() const;
+  std::vector<Card> Cards() const;
+  std::vector<DecodeError> Errors() const;
+  std::vector<std::string> Pictures() const;
+  // Cards received and not yet out, the one being printed included.
+  std::size_t CardsWaiting() const;
 
-    // Each waits until its condition holds; false on time-out.
-    bool WaitForCards(std::size_t n, std::chrono::milliseconds timeout) const;
-    bool WaitIdle(std::chrono::milliseconds timeout) const;  // nothing waiting, pictures written
-    bool WaitHeld(std::chrono::milliseconds timeout) const;  // standing at an error with cards waiting
+  // Each waits until its condition holds; false on time-out.
+  bool WaitForCards(std::size_t n, std::chrono::milliseconds timeout) const;
+  bool WaitIdle(std::chrono::milliseconds timeout) const;  // nothing waiting, pictures written
+  bool WaitHeld(std::chrono::milliseconds timeout) const;  // standing at an error with cards waiting
 
-    // Ends printing: the cards that can go are printed without their delays,
-    // those held by an error stay unprinted. Later jobs are not printed.
-    void Stop();
+  // Ends printing: the cards that can go are printed without their delays,
+  // those held by an error stay unprinted. Later jobs are not printed.
+  void Stop();
 
-private:
-    struct Job {
-        DecodedStream stream;
-        int number = 0;
-        std::size_t printed = 0;  // cards of the stream that are out
-    };
+ private:
+  struct Job {
+    DecodedStream stream;
+    int number = 0;
+    std::size_t printed = 0;  // cards of the stream that are out
+  };
 
-    // The engine thread and its steps; each runs with the lock held and
-    // gives it up only while it waits.
-    void Run();
-    bool PrintCard(std::unique_lock<std::mutex>& lock, const Card& card, std::uint64_t generation);
-    bool Step(std::unique_lock<std::mutex>& lock, std::uint64_t generation);
-    bool WaitWhileStopped(std::unique_lock<std::mutex>& lock, std::uint64_t generation);
-    void WritePictures(const Job& job, std::unique_lock<std::mutex>& lock);
-    bool Stopped() const;  // an error stops printing
-    void Log(const DecodeError& fault);  // with the lock held
+  // The engine thread and its steps; each runs with the lock held and
+  // gives it up only while it waits.
+  void Run();
+  bool PrintCard(std::unique_lock<std::mutex>& lock, const Card& card, std::uint64_t generation);
+  bool Step(std::unique_lock<std::mutex>& lock, std::uint64_t generation);
+  bool WaitWhileStopped(std::unique_lock<std::mutex>& lock, std::uint64_t generation);
+  void WritePictures(const Job& job, std::unique_lock<std::mutex>& lock);
+  bool Stopped() const;                // an error stops printing
+  void Log(const DecodeError& fault);  // with the lock held
 
-    mutable std::mutex mutex_;
-    mutable std::condition_variable changed_;
-    PrinterState state_;
-    std::string pictureDir_;
-    std::FILE* log_ = nullptr;
-    std::vector<Card> cards_;
-    std::vector<DecodeError> errors_;
-    std::vector<std::string> pictures_;
-    int jobs_ = 0;
+  mutable std::mutex mutex_;
+  mutable std::condition_variable changed_;
+  PrinterState state_;
+  std::string pictureDir_;
+  std::FILE* log_ = nullptr;
+  std::vector<Card> cards_;
+  std::vector<DecodeError> errors_;
+  std::vector<std::string> pictures_;
+  int jobs_ = 0;
 
-    std::deque<Job> queue_;         // the front job is the one being printed
-    std::uint64_t generation_ = 0;  // raised by every cancel
-    bool waitingAtError_ = false;
-    bool finishing_ = false;        // the pictures of a printed job are being written
-    bool stopping_ = false;
-    std::thread engine_;
+  std::deque<Job> queue_;         // the front job is the one being printed
+  std::uint64_t generation_ = 0;  // raised by every cancel
+  bool waitingAtError_ = false;
+  bool finishing_ = false;  // the pictures of a printed job are being written
+  bool stopping_ = false;
+  std::thread engine_;
 };
 
 }  // namespace t65emu

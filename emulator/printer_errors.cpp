@@ -48,19 +48,19 @@ constexpr int kLastErrorNumber = 247;
 std::span<const NamedError> NamedErrors() { return kNamed; }
 
 std::optional<int> FindErrorNumber(const std::string& s) {
-    for (const NamedError& e : kNamed)
-        if (s == e.name) return e.number;
-    int n = 0;
-    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), n);
-    if (ec == std::errc() && end == s.data() + s.size() && n >= 0) return n;
-    return std::nullopt;
+  for (const NamedError& e : kNamed)
+    if (s == e.name) return e.number;
+  int n = 0;
+  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), n);
+  if (ec == std::errc() && end == s.data() + s.size() && n >= 0) return n;
+  return std::nullopt;
 }
 
 bool StopsPrinting(int error, int print) {
-    if (print == kPrintCoverOpen) return true;
-    if (error < 1 || error > kLastErrorNumber) return false;
-    if (error >= 179 && error <= 198) return false;
-    return std::find(std::begin(kNotStopping), std::end(kNotStopping), error) == std::end(kNotStopping);
+  if (print == kPrintCoverOpen) return true;
+  if (error < 1 || error > kLastErrorNumber) return false;
+  if (error >= 179 && error <= 198) return false;
+  return std::find(std::begin(kNotStopping), std::end(kNotStopping), error) == std::end(kNotStopping);
 }
 
 }  // namespace t65emu

@@ -9,10 +9,10 @@
 namespace t65emu {
 
 struct NamedError {
-    const char* name;
-    int number;  // the status answer's Error field
-    int code;    // the printer-error code a host should derive from it
-    const char* what;
+  const char* name;
+  int number;  // the status answer's Error field
+  int code;    // the printer-error code a host should derive from it
+  const char* what;
 };
 
 // Every error a person can name; the others are raised by number.

@@ -14,16 +14,16 @@ constexpr int kFlipperSettings = 5;
 constexpr int kFlipperSettingBase = 2;
 
 struct Supply {
-    std::string partNumber = "800033-340";
-    std::string oemPartNumber = "T65-YMCKO";
-    std::string grade = "Standard";
-    int type = 7;  // printer ribbon code
-    std::string material = "Dye";
-    int percentRemaining = 100;
-    // A panel set is used by every printed card side. A percentage set
-    // directly restarts the count from that share of the ribbon.
-    int panelSets = 100;  // of a full ribbon
-    int panelSetsLeft = 100;
+  std::string partNumber = "800033-340";
+  std::string oemPartNumber = "T65-YMCKO";
+  std::string grade = "Standard";
+  int type = 7;  // printer ribbon code
+  std::string material = "Dye";
+  int percentRemaining = 100;
+  // A panel set is used by every printed card side. A percentage set
+  // directly restarts the count from that share of the ribbon.
+  int panelSets = 100;  // of a full ribbon
+  int panelSetsLeft = 100;
 };
 
 // The share of a ribbon that is left, rounded up so that the last panel set
@@ -34,28 +34,28 @@ int RibbonPercent(int left, int panelSets);
 bool UsePanelSet(Supply& ribbon);
 
 struct PrinterState {
-    // Status answer fields.
-    bool deaf = false;  // takes everything, answers nothing
-    int busy = 0;
-    int error = 0;   // printer error number, 0 for none
-    int status = 0;
-    int print = 0;
-    int secure = 0;
-    unsigned cardCount = 0;
-    int slowMs = 0;  // time the card feed and each panel take
+  // Status answer fields.
+  bool deaf = false;  // takes everything, answers nothing
+  int busy = 0;
+  int error = 0;  // printer error number, 0 for none
+  int status = 0;
+  int print = 0;
+  int secure = 0;
+  unsigned cardCount = 0;
+  int slowMs = 0;  // time the card feed and each panel take
 
-    bool magModule = true;
-    bool flipperModule = true;
-    std::vector<std::string> lcd{"READY"};
-    std::string firmware = "1.10";
-    std::string serial = "T65E000001";
-    Supply ribbon;
-    std::array<std::string, 3> magTracks;  // tracks of the last encoded card
+  bool magModule = true;
+  bool flipperModule = true;
+  std::vector<std::string> lcd{"READY"};
+  std::string firmware = "1.10";
+  std::string serial = "T65E000001";
+  Supply ribbon;
+  std::array<std::string, 3> magTracks;  // tracks of the last encoded card
 
-    std::array<int, kMainSettings> settings{};
-    std::array<int, kMainSettings> defaults{};
-    std::array<int, kFlipperSettings> flipper{};
-    std::array<int, kFlipperSettings> flipperDefaults{};
+  std::array<int, kMainSettings> settings{};
+  std::array<int, kMainSettings> defaults{};
+  std::array<int, kFlipperSettings> flipper{};
+  std::array<int, kFlipperSettings> flipperDefaults{};
 };
 
 // While the printer works on cards, Busy reads 1 and Print reads this,

@@ -48,8 +48,8 @@ T65_EXPORT BOOL WINAPI DllMain(HINSTANCE hInstance, DWORD dwReason, LPVOID) {
 
 T65_EXPORT LPMONITOR2 WINAPI InitializePrintMonitor2(PMONITORINIT pMonitorInit, PHANDLE phMonitor) {
   try {
-    g_Monitor2.cbSize = static_cast<DWORD>(IsVersion50() ? offsetof(MONITOR2, pfnSendRecvBidiDataFromPort)
-                                                         : sizeof(MONITOR2));
+    g_Monitor2.cbSize =
+        static_cast<DWORD>(IsVersion50() ? offsetof(MONITOR2, pfnSendRecvBidiDataFromPort) : sizeof(MONITOR2));
     if (phMonitor) *phMonitor = pMonitorInit;
     return &g_Monitor2;
   } catch (...) {

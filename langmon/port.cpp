@@ -136,13 +136,13 @@ CPortUse::~CPortUse() {
   SetLastError(error);
 }
 
-BOOL WINAPI OpenPortEx(HANDLE hMonitor, HANDLE hMonitorPort, LPWSTR pszPortName, LPWSTR pszPrinterName,
-                       PHANDLE pHandle, LPMONITOR2 pMonitor) {
+BOOL WINAPI OpenPortEx(HANDLE hMonitor, HANDLE hMonitorPort, LPWSTR pszPortName, LPWSTR pszPrinterName, PHANDLE pHandle,
+                       LPMONITOR2 pMonitor) {
   try {
     if (pHandle) *pHandle = nullptr;
     if (!pszPortName || !*pszPortName || !pszPrinterName || !*pszPrinterName || !pHandle || !pMonitor ||
-        !pMonitor->pfnOpenPort || !pMonitor->pfnClosePort || !pMonitor->pfnStartDocPort ||
-        !pMonitor->pfnEndDocPort || !pMonitor->pfnReadPort || !pMonitor->pfnWritePort) {
+        !pMonitor->pfnOpenPort || !pMonitor->pfnClosePort || !pMonitor->pfnStartDocPort || !pMonitor->pfnEndDocPort ||
+        !pMonitor->pfnReadPort || !pMonitor->pfnWritePort) {
       SetLastError(ERROR_INVALID_PARAMETER);
       return FALSE;
     }
@@ -225,10 +225,9 @@ BOOL WINAPI ClosePort(HANDLE hPort) {
 }
 
 BOOL StartDocOnPort(PortRecord* port, LPWSTR pPrinterName, DWORD JobId, DWORD Level, LPBYTE pDocInfo) {
-  const bool channel =
-      Level == 2 && pDocInfo && reinterpret_cast<DOC_INFO_2W*>(pDocInfo)->dwMode == DI_CHANNEL;
-  DWORD wait = port->hFreeEvent ? WaitForSingleObject(port->hFreeEvent, channel ? kChannelWait : kJobWait)
-                                : WAIT_OBJECT_0;
+  const bool channel = Level == 2 && pDocInfo && reinterpret_cast<DOC_INFO_2W*>(pDocInfo)->dwMode == DI_CHANNEL;
+  DWORD wait =
+      port->hFreeEvent ? WaitForSingleObject(port->hFreeEvent, channel ? kChannelWait : kJobWait) : WAIT_OBJECT_0;
   PortJobRecord* job = nullptr;
   {
     CPortListLock lock;
@@ -299,8 +298,7 @@ BOOL EndDocOnPort(PortRecord* port) {
     if ((port->flags & PORT_BUSY) && job->hPrinter && SetJobW) {
       SetJobW(job->hPrinter, job->JobId, 0, nullptr, JOB_CONTROL_SENT_TO_PRINTER);
       // Only a printer that reported the job's cards done has printed it.
-      if (port->pMonitor->JobConfirmed())
-        SetJobW(job->hPrinter, job->JobId, 0, nullptr, JOB_CONTROL_LAST_PAGE_EJECTED);
+      if (port->pMonitor->JobConfirmed()) SetJobW(job->hPrinter, job->JobId, 0, nullptr, JOB_CONTROL_LAST_PAGE_EJECTED);
     }
     port->pJob = nullptr;
     FreeJob(job);
@@ -358,8 +356,7 @@ BOOL WINAPI ReadPort(HANDLE hPort, LPBYTE pBuffer, DWORD cbBuffer, LPDWORD pcbRe
 }
 
 BOOL WINAPI GetPrinterDataFromPort(HANDLE hPort, DWORD ControlID, LPWSTR pValueName, LPWSTR lpInBuffer,
-                                   DWORD cbInBuffer, LPWSTR lpOutBuffer, DWORD cbOutBuffer,
-                                   LPDWORD lpcbReturned) {
+                                   DWORD cbInBuffer, LPWSTR lpOutBuffer, DWORD cbOutBuffer, LPDWORD lpcbReturned) {
   try {
     CPortUse use(hPort);
     PortRecord* port = use.Port();

@@ -12,11 +12,11 @@ class CData;
 #define JOB_SIGNATURE 0x4A353654u   // "T65J"
 
 // Port flags, changed only under the port-list lock.
-#define PORT_BUSY 0x00000001         // a document (job or channel) is open on the lower port
-#define PORT_USB 0x00000002          // the port name begins with USB
-#define PORT_QUERY_ON_JOB 0x00000004 // a query uses the port while a job holds it
-#define PORT_OWN_CHANNEL 0x00000008  // a query opened its own channel document
-#define PORT_CLOSED 0x00000010       // closed while busy: freed when the document ends
+#define PORT_BUSY 0x00000001          // a document (job or channel) is open on the lower port
+#define PORT_USB 0x00000002           // the port name begins with USB
+#define PORT_QUERY_ON_JOB 0x00000004  // a query uses the port while a job holds it
+#define PORT_OWN_CHANNEL 0x00000008   // a query opened its own channel document
+#define PORT_CLOSED 0x00000010        // closed while busy: freed when the document ends
 
 struct PortJobRecord {
   DWORD signature;
@@ -71,8 +71,8 @@ class CPortUse {
 bool ValidJob(const PortJobRecord* job);
 
 // The monitor's entry points (the MONITOR2 table).
-BOOL WINAPI OpenPortEx(HANDLE hMonitor, HANDLE hMonitorPort, LPWSTR pszPortName, LPWSTR pszPrinterName,
-                       PHANDLE pHandle, LPMONITOR2 pMonitor);
+BOOL WINAPI OpenPortEx(HANDLE hMonitor, HANDLE hMonitorPort, LPWSTR pszPortName, LPWSTR pszPrinterName, PHANDLE pHandle,
+                       LPMONITOR2 pMonitor);
 BOOL WINAPI ClosePort(HANDLE hPort);
 BOOL WINAPI StartDocPort(HANDLE hPort, LPWSTR pPrinterName, DWORD JobId, DWORD Level, LPBYTE pDocInfo);
 BOOL WINAPI WritePort(HANDLE hPort, LPBYTE pBuffer, DWORD cbBuf, LPDWORD pcbWritten);

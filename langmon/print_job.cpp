@@ -186,8 +186,7 @@ DWORD CDataPrintJobCard::ScanPayload(const BYTE* bytes, DWORD count) {
   return pos;
 }
 
-bool CDataPrintJobCard::CommandStep(const BYTE* bytes, DWORD r, DWORD blockLeft, bool sliceEndsBlock,
-                                    DWORD* taken) {
+bool CDataPrintJobCard::CommandStep(const BYTE* bytes, DWORD r, DWORD blockLeft, bool sliceEndsBlock, DWORD* taken) {
   *taken = 0;
   if (blockLeft < kCommandSize) {
     // The tail of a block too short for a command (the arguments after a

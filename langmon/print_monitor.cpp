@@ -17,17 +17,17 @@ struct ValueName {
 };
 
 const ValueName kValueNames[] = {
-    {1, u"CancelPrint"},      {2, u"CardCount"},           {3, u"ConfigInfo"},
-    {4, u"DeviceError"},      {5, u"FilmInfo"},            {6, u"LaminateInfo_0"},
-    {7, u"LaminateInfo_1"},   {8, u"RibbonInfo"},          {9, u"PassthroughOut"},
-    {11, u"Password"},        {12, u"DisablePassword"},    {13, u"EnablePassword"},
-    {14, u"SetAdminPassword"}, {15, u"SetUserPassword"},   {16, u"CurrentActivity"},
-    {17, u"PrinterError"},    {18, u"SecurityInfo"},       {19, u"EnableOemSupplies"},
-    {20, u"SerialNumber"},    {21, u"CurrentSettings"},    {22, u"DefaultSettings"},
+    {1, u"CancelPrint"},         {2, u"CardCount"},        {3, u"ConfigInfo"},
+    {4, u"DeviceError"},         {5, u"FilmInfo"},         {6, u"LaminateInfo_0"},
+    {7, u"LaminateInfo_1"},      {8, u"RibbonInfo"},       {9, u"PassthroughOut"},
+    {11, u"Password"},           {12, u"DisablePassword"}, {13, u"EnablePassword"},
+    {14, u"SetAdminPassword"},   {15, u"SetUserPassword"}, {16, u"CurrentActivity"},
+    {17, u"PrinterError"},       {18, u"SecurityInfo"},    {19, u"EnableOemSupplies"},
+    {20, u"SerialNumber"},       {21, u"CurrentSettings"}, {22, u"DefaultSettings"},
     {23, u"InitializeSettings"}, {25, u"HopperSelect"},    {26, u"MoveTo"},
-    {27, u"StationStatus"},   {28, u"LCDInfo"},            {29, u"SimulateButtonPress"},
-    {30, u"ReadMagStrip"},    {31, u"ReadMagStripEx"},     {32, u"MagData"},
-    {34, u"UtilityCommand"},  {35, u"VersionInfo"},        {36, u"SensorStatus"},
+    {27, u"StationStatus"},      {28, u"LCDInfo"},         {29, u"SimulateButtonPress"},
+    {30, u"ReadMagStrip"},       {31, u"ReadMagStripEx"},  {32, u"MagData"},
+    {34, u"UtilityCommand"},     {35, u"VersionInfo"},     {36, u"SensorStatus"},
     {37, u"MoveToEx"},
 };
 static_assert(std::size(kValueNames) == 34);

@@ -33,12 +33,9 @@ const SettingRow g_MainSettings[] = {
 };
 
 const SettingRow g_FlipperSettings[] = {
-    {0, "Flipper Home Offset", -5, 5, 1},
-    {1, "Flipper Center Offset", -128, 127, 1},
-    {2, "Flipper Smart Angle Offset", -5, 5, 1},
-    {3, "Flipper Prox Offset", -128, 127, 1},
-    {4, "Flipper Prox Angle Offset", -128, 127, 1},
-    {-1, nullptr, 0, 0, 0},
+    {0, "Flipper Home Offset", -5, 5, 1},           {1, "Flipper Center Offset", -128, 127, 1},
+    {2, "Flipper Smart Angle Offset", -5, 5, 1},    {3, "Flipper Prox Offset", -128, 127, 1},
+    {4, "Flipper Prox Angle Offset", -128, 127, 1}, {-1, nullptr, 0, 0, 0},
 };
 
 namespace {

@@ -6,8 +6,7 @@
 namespace t65::render {
 
 DHPDEV DrvEnablePDEV(DEVMODEW* pdm, LPWSTR pwszLogAddress, ULONG cPat, HSURF* phsurfPatterns, ULONG cjCaps,
-                     ULONG* pdevcaps, ULONG cjDevInfo, DEVINFO* pdi, HDEV hdev, LPWSTR pwszDeviceName,
-                     HANDLE hDriver);
+                     ULONG* pdevcaps, ULONG cjDevInfo, DEVINFO* pdi, HDEV hdev, LPWSTR pwszDeviceName, HANDLE hDriver);
 VOID DrvCompletePDEV(DHPDEV dhpdev, HDEV hdev);
 VOID DrvDisablePDEV(DHPDEV dhpdev);
 HSURF DrvEnableSurface(DHPDEV dhpdev);

@@ -115,8 +115,8 @@ struct OffsetBlock {
 void AppendOffset(OffsetBlock& block, const char* op, LONG value) {
   if (value == 0) return;
   const long magnitude = value < 0 ? -static_cast<long>(value) : value;
-  block.length += std::snprintf(block.bytes + block.length, sizeof block.bytes - block.length, "%c%c%c%s%s%04ld",
-                                ESC, NUL, STX, op, value < 0 ? "-" : "", magnitude);
+  block.length += std::snprintf(block.bytes + block.length, sizeof block.bytes - block.length, "%c%c%c%s%s%04ld", ESC,
+                                NUL, STX, op, value < 0 ? "-" : "", magnitude);
 }
 
 BOOL WriteOffsets(PrinterDevice* dev) {

@@ -14,14 +14,14 @@ struct StreamBlock {
 };
 
 struct ChunkedStream {
-  DWORD size;          // bytes in the stream
-  DWORD position;      // read/write position
+  DWORD size;      // bytes in the stream
+  DWORD position;  // read/write position
   StreamBlock* first;
   StreamBlock* current;
-  DWORD capacity;      // payload bytes of every block
-  DWORD usable;        // bytes of the current block that hold data
-  DWORD offset;        // position inside the current block
-  BYTE* cursor;        // &current->payload[offset]
+  DWORD capacity;  // payload bytes of every block
+  DWORD usable;    // bytes of the current block that hold data
+  DWORD offset;    // position inside the current block
+  BYTE* cursor;    // &current->payload[offset]
   LONG creator;
   WCHAR name[kStreamNameMax + 1];
 };

@@ -58,8 +58,8 @@ BYTE Density(LONG v) { return v < 0 ? 0 : v >= 32768 ? 255 : static_cast<BYTE>(v
 BYTE Channel(DWORD pixel, int byte) { return static_cast<BYTE>(pixel >> (8 * byte)); }
 
 DWORD Pack(BYTE resin, BYTE y, BYTE m, BYTE c) {
-  return (static_cast<DWORD>(resin) << 24) | (static_cast<DWORD>(255 - y) << 16) |
-         (static_cast<DWORD>(255 - m) << 8) | static_cast<DWORD>(255 - c);
+  return (static_cast<DWORD>(resin) << 24) | (static_cast<DWORD>(255 - y) << 16) | (static_cast<DWORD>(255 - m) << 8) |
+         static_cast<DWORD>(255 - c);
 }
 
 bool IsWhite(DWORD pixel) { return (pixel & 0xFFFFFF) == 0xFFFFFF; }

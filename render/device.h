@@ -59,23 +59,23 @@ enum class SeparationMethod { Colour, DyeOnly, Resin, DyeBlack };
 // What the ribbon does with the side being rendered, worked out when the page
 // starts so that its lines need not ask the panel rules again.
 struct SidePlan {
-  int side;                         // kFront or kBack
-  bool printable;                   // false for a ribbon the renderer cannot print
+  int side;        // kFront or kBack
+  bool printable;  // false for a ribbon the renderer cannot print
   SeparationMethod method;
-  LONG panels;                      // print panels of the side; -1 for an unknown ribbon
-  LONG firstStream;                 // stream of the side's first panel; -1 unknown
-  bool dyeRibbon;                   // the ribbon has dye panels
-  bool colourRibbon;                // a side has more than one print panel
-  bool resinOnly;                   // no colour side, and the ribbon has resin
-  bool offsetPanel[kMaxPanels];     // panel whose leading blank lines become an offset
+  LONG panels;                   // print panels of the side; -1 for an unknown ribbon
+  LONG firstStream;              // stream of the side's first panel; -1 unknown
+  bool dyeRibbon;                // the ribbon has dye panels
+  bool colourRibbon;             // a side has more than one print panel
+  bool resinOnly;                // no colour side, and the ribbon has resin
+  bool offsetPanel[kMaxPanels];  // panel whose leading blank lines become an offset
 };
 
 // The '~' text escape in progress, kept across DrvTextOut calls.
 struct TextEscape {
   LONG active;
-  LONG lineTop;     // background rectangle of the string that opened it
+  LONG lineTop;  // background rectangle of the string that opened it
   LONG lineBottom;
-  WCHAR command;    // 0 while the command letter is awaited
+  WCHAR command;  // 0 while the command letter is awaited
 };
 
 struct PrinterDevice {

@@ -18,13 +18,20 @@ PFN Fn(F f) {
 
 namespace r = t65::render;
 const DRVFN kCallbacks[] = {
-    {INDEX_DrvEnablePDEV, Fn(r::DrvEnablePDEV)},     {INDEX_DrvCompletePDEV, Fn(r::DrvCompletePDEV)},
-    {INDEX_DrvDisablePDEV, Fn(r::DrvDisablePDEV)},   {INDEX_DrvEnableSurface, Fn(r::DrvEnableSurface)},
-    {INDEX_DrvDisableSurface, Fn(r::DrvDisableSurface)}, {INDEX_DrvResetPDEV, Fn(r::DrvResetPDEV)},
-    {INDEX_DrvTextOut, Fn(r::DrvTextOut)},           {INDEX_DrvStartDoc, Fn(r::DrvStartDoc)},
-    {INDEX_DrvStartPage, Fn(r::DrvStartPage)},       {INDEX_DrvSendPage, Fn(r::DrvSendPage)},
-    {INDEX_DrvEndDoc, Fn(r::DrvEndDoc)},             {INDEX_DrvStartBanding, Fn(r::DrvStartBanding)},
-    {INDEX_DrvNextBand, Fn(r::DrvNextBand)},         {INDEX_DrvEscape, Fn(r::DrvEscape)},
+    {INDEX_DrvEnablePDEV, Fn(r::DrvEnablePDEV)},
+    {INDEX_DrvCompletePDEV, Fn(r::DrvCompletePDEV)},
+    {INDEX_DrvDisablePDEV, Fn(r::DrvDisablePDEV)},
+    {INDEX_DrvEnableSurface, Fn(r::DrvEnableSurface)},
+    {INDEX_DrvDisableSurface, Fn(r::DrvDisableSurface)},
+    {INDEX_DrvResetPDEV, Fn(r::DrvResetPDEV)},
+    {INDEX_DrvTextOut, Fn(r::DrvTextOut)},
+    {INDEX_DrvStartDoc, Fn(r::DrvStartDoc)},
+    {INDEX_DrvStartPage, Fn(r::DrvStartPage)},
+    {INDEX_DrvSendPage, Fn(r::DrvSendPage)},
+    {INDEX_DrvEndDoc, Fn(r::DrvEndDoc)},
+    {INDEX_DrvStartBanding, Fn(r::DrvStartBanding)},
+    {INDEX_DrvNextBand, Fn(r::DrvNextBand)},
+    {INDEX_DrvEscape, Fn(r::DrvEscape)},
 };
 static_assert(sizeof kCallbacks / sizeof kCallbacks[0] == 14);
 

@@ -70,8 +70,22 @@ void FillGdiInfo(const PrinterDevice* dev, ULONG cjCaps, ULONG* caps) {
   gi.denStyleStep = square ? dpiX / 25 : dpiX / 100;
   gi.ptlPhysOffset = {dev->printablePx.left, dev->printablePx.top};
   gi.szlPhysSize = dev->physicalSizePx;
-  gi.ciDevice = {{6380, 3350, 0}, {2345, 6075, 0}, {1410, 932, 0}, {2000, 2450, 0}, {5210, 2100, 0},
-                 {4750, 5100, 0}, {3127, 3290, 0}, 12500, 12500, 12500, 585, 120, 0, 0, 0, 10000};
+  gi.ciDevice = {{6380, 3350, 0},
+                 {2345, 6075, 0},
+                 {1410, 932, 0},
+                 {2000, 2450, 0},
+                 {5210, 2100, 0},
+                 {4750, 5100, 0},
+                 {3127, 3290, 0},
+                 12500,
+                 12500,
+                 12500,
+                 585,
+                 120,
+                 0,
+                 0,
+                 0,
+                 10000};
   gi.ulPrimaryOrder = PRIMARY_ORDER_ABC;
   gi.ulHTPatternSize = HT_PATSIZE_6x6_M;
   gi.ulHTOutputFormat = HT_FORMAT_4BPP;

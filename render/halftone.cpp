@@ -49,7 +49,8 @@ void Smooth(BYTE* row, BYTE* scratch) {
 
 // The multilevel cells of the line's dots, by dot index modulo 4.
 void CellLevels(const BYTE* multilevel, const HalftoneLine& line, const BYTE* cells[4]) {
-  for (int phase = 0; phase < 4; ++phase) cells[phase] = multilevel + MultilevelCell(line.headOffset + phase, line.y) * 256;
+  for (int phase = 0; phase < 4; ++phase)
+    cells[phase] = multilevel + MultilevelCell(line.headOffset + phase, line.y) * 256;
 }
 
 // A dot's resin level and dye densities after the near-black rule.
@@ -94,7 +95,8 @@ void StoreLevels(BYTE* record, int headOffset, const BYTE* levels, int count) {
   // The record starts empty: dots below 384 fill low nibbles, the others
   // high nibbles.
   for (int dot = headOffset; dot < split; ++dot) packed[dot] |= levels[dot - headOffset];
-  for (int dot = split; dot < end; ++dot) packed[dot - kHeadDots / 2] |= static_cast<BYTE>(levels[dot - headOffset] << 4);
+  for (int dot = split; dot < end; ++dot)
+    packed[dot - kHeadDots / 2] |= static_cast<BYTE>(levels[dot - headOffset] << 4);
 }
 
 bool ColourHalftone(const HalftoneLine& line, const BYTE* multilevel, NearBlackRule rule) {

@@ -15,8 +15,8 @@ constexpr int kSmoothedCells = 672;
 struct HalftoneLine {
   const DWORD* pixels;
   int count;
-  int headOffset;  // dot of the first pixel
-  LONG y;          // line counter
+  int headOffset;        // dot of the first pixel
+  LONG y;                // line counter
   BYTE* const* records;  // current line record of each panel
   BYTE* history;         // row of panel i at i * kHistoryRowSize
   BYTE* scratch;         // smoothing row, for sides with dye panels

@@ -14,8 +14,7 @@ namespace {
 // Resin-only lines carry pre-heat levels (1) that transfer nothing.
 bool IsBlank(const BYTE* record, bool resinOnly) {
   const BYTE* data = record + kPackedAt;
-  if (resinOnly)
-    return std::all_of(data, data + kPackedBytes, [](BYTE b) { return (b & 0xEE) == 0; });
+  if (resinOnly) return std::all_of(data, data + kPackedBytes, [](BYTE b) { return (b & 0xEE) == 0; });
   return std::all_of(data, data + kPackedBytes, [](BYTE b) { return b == 0; });
 }
 

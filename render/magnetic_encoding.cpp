@@ -26,8 +26,7 @@ BOOL AppendBytes(ChunkedStream* stream, const void* bytes, DWORD cb) {
 BOOL AppendTrackCommand(ChunkedStream* stream, char track, BYTE density, DWORD padding, const BYTE* data, DWORD cb) {
   const BYTE head[] = {ESC, NUL, STX, 'm', static_cast<BYTE>(track), density, static_cast<BYTE>(padding + cb)};
   const BYTE zeros[kTrackBytesMax] = {};
-  return AppendBytes(stream, head, sizeof head) && AppendBytes(stream, zeros, padding) &&
-         AppendBytes(stream, data, cb);
+  return AppendBytes(stream, head, sizeof head) && AppendBytes(stream, zeros, padding) && AppendBytes(stream, data, cb);
 }
 
 }  // namespace

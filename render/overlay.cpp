@@ -58,8 +58,7 @@ bool ReplacesOverlay(const PrinterDevice* dev, int side) {
   if (!Laminated(dev, side)) return false;
   const LONG type = Priv(dev).LAMINATION_Type;
   if ((type == 1 || type == 2) && RibbonHasOverlay(dev)) return true;
-  return (OverlayWanted(dev, side) || FullOverlay(dev, side)) && !Covered(dev, side) &&
-         SideHasOverlayPanel(dev, side);
+  return (OverlayWanted(dev, side) || FullOverlay(dev, side)) && !Covered(dev, side) && SideHasOverlayPanel(dev, side);
 }
 
 // A split ribbon prints the front's overlay after the back's panels.
@@ -67,8 +66,8 @@ bool SplitOverlay(const PrinterDevice* dev) {
   const auto& p = Priv(dev);
   const bool front = st::Get(p, st::DEVICE_OverlayFront) || st::Get(p, st::OVERLAY_Front_FullOverlay);
   const bool back = st::Get(p, st::DEVICE_OverlayBack) || st::Get(p, st::OVERLAY_Back_FullOverlay);
-  return (p.DEVICE_Ribbon == 0 || p.DEVICE_Ribbon == 1) && st::Get(p, st::DEVICE_SplitRibbon) &&
-         IsTwoSidedJob(dev) && front && !back;
+  return (p.DEVICE_Ribbon == 0 || p.DEVICE_Ribbon == 1) && st::Get(p, st::DEVICE_SplitRibbon) && IsTwoSidedJob(dev) &&
+         front && !back;
 }
 
 // The overlay of the side printed first goes right after it.
@@ -90,7 +89,8 @@ ChunkedStream* OverlayStream(PrinterDevice* dev, int slot, int side) {
   const DWORD printAndExtra = st::kKindPrint | st::kKindExtra;
   LONG index = st::PanelCount(dm, p, printAndExtra, st::kSideFront, 0);
   if (slot == kBack)
-    index = st::PanelCount(dm, p, st::kKindAll, st::kSideFront, 0) + st::PanelCount(dm, p, printAndExtra, st::kSideBack, 0);
+    index =
+        st::PanelCount(dm, p, st::kKindAll, st::kSideFront, 0) + st::PanelCount(dm, p, printAndExtra, st::kSideBack, 0);
   ChunkedStream* stream = PanelStream(dev, index);
   if (stream && ChunkedStreamLength(stream) == 0 && !BuildOverlayPanel(dev, side, stream)) return nullptr;
   return stream;

@@ -14,7 +14,7 @@ constexpr LONG kMaxRepeat = 256;
 
 struct OverlayLines {
   int headOffset;
-  LONG width;  // dots of the card on the line
+  LONG width;    // dots of the card on the line
   BYTE outside;  // level outside the areas (and of the whole line with none)
   BYTE inside;
 };
@@ -45,9 +45,8 @@ BOOL Append(ChunkedStream* stream, BYTE* record, LONG lines) {
 }
 
 bool SameSpans(const Span* a, int na, const Span* b, int nb) {
-  return na == nb && std::equal(a, a + na, b, [](const Span& x, const Span& y) {
-           return x.start == y.start && x.end == y.end;
-         });
+  return na == nb &&
+         std::equal(a, a + na, b, [](const Span& x, const Span& y) { return x.start == y.start && x.end == y.end; });
 }
 
 }  // namespace

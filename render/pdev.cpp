@@ -39,8 +39,8 @@ BOOL LoadDriverFiles(PrinterDevice* dev, HANDLE hDriver) {
   return ok;
 }
 
-DHPDEV EnablePDEV(DEVMODEW* pdm, ULONG cPat, HSURF* phsurfPatterns, ULONG cjCaps, ULONG* pdevcaps,
-                  ULONG cjDevInfo, DEVINFO* pdi, LPWSTR pwszDeviceName, HANDLE hDriver) {
+DHPDEV EnablePDEV(DEVMODEW* pdm, ULONG cPat, HSURF* phsurfPatterns, ULONG cjCaps, ULONG* pdevcaps, ULONG cjDevInfo,
+                  DEVINFO* pdi, LPWSTR pwszDeviceName, HANDLE hDriver) {
   auto* dev = static_cast<PrinterDevice*>(AllocZeroed(sizeof(PrinterDevice)));
   if (!dev) {
     SetLastError(ERROR_OUTOFMEMORY);
@@ -80,8 +80,7 @@ void MoveBuffer(PrinterDevice* from, PrinterDevice* to, WorkBufferId id) {
 BOOL ResetPDEV(PrinterDevice* old, PrinterDevice* dev) {
   // The front of a two-sided card has been sent and its back comes to the
   // new device: the card's data go with it.
-  const bool handOver =
-      (old->flags & DocStarted) && IsTwoSidedJob(old) && (old->PageCounter & 1) && IsTwoSidedJob(dev);
+  const bool handOver = (old->flags & DocStarted) && IsTwoSidedJob(old) && (old->PageCounter & 1) && IsTwoSidedJob(dev);
   if (old->flags & DocStarted) {
     if (handOver) old->flags |= CarriedOver;
     SURFOBJ* pso = old->surface ? EngLockSurface(old->surface) : nullptr;

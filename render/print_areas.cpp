@@ -46,8 +46,7 @@ int MakeSpanList(const st::AreaRect* areas, LONG x0, LONG y, Span* spans) {
   for (int i = 0; i < kAreaCount; ++i) {
     const st::AreaRect& a = areas[i];
     const LONGLONG left = a.left, top = a.top, right = a.right, bottom = a.bottom;
-    if (top <= y && y < bottom && left < right && x0 < right)
-      spans[count++] = {Offset(left - x0), Offset(right - x0)};
+    if (top <= y && y < bottom && left < right && x0 < right) spans[count++] = {Offset(left - x0), Offset(right - x0)};
   }
   for (int i = 0; i < count; ++i)
     for (int j = i + 1; j < count; ++j)

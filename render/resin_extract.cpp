@@ -17,9 +17,7 @@ constexpr int kNoDyeBit = 8;
 constexpr DWORD kResinOnly = 0xFFFFFFFF;  // resin, dye white
 constexpr DWORD kResinMark = 0xFF000000;
 
-bool NearBlack(DWORD pixel) {
-  return (pixel & 0xFF) <= 2 && ((pixel >> 8) & 0xFF) <= 2 && ((pixel >> 16) & 0xFF) <= 2;
-}
+bool NearBlack(DWORD pixel) { return (pixel & 0xFF) <= 2 && ((pixel >> 8) & 0xFF) <= 2 && ((pixel >> 16) & 0xFF) <= 2; }
 
 void Extract(DWORD* pixels, LONG from, LONG to, bool noDye) {
   for (LONG j = from; j < to; ++j)
@@ -41,8 +39,8 @@ void ExtractAllBlack(const PrinterDevice* dev, DWORD* pixels, int count, LONG li
   const auto& p = Priv(dev);
   const POINTL origin = AreaOrigin(dev);
   Span spans[kAreaCount + 1];
-  const int n = MakeSpanList(side == kBack ? p.KPANEL_Back_Areas : p.KPANEL_Front_Areas, origin.x,
-                             line + origin.y, spans);
+  const int n =
+      MakeSpanList(side == kBack ? p.KPANEL_Back_Areas : p.KPANEL_Front_Areas, origin.x, line + origin.y, spans);
   LONG done = 0;
   for (int i = 0; i < n; ++i) {
     const LONG start = std::min<LONG>(spans[i].start, count), end = std::min<LONG>(spans[i].end, count);

@@ -10,9 +10,7 @@ namespace t65::render {
 
 namespace {
 
-BYTE Grey(const WORD* tables, DWORD px) {
-  return GreyDensity(tables, px & 0xFF, (px >> 8) & 0xFF, (px >> 16) & 0xFF);
-}
+BYTE Grey(const WORD* tables, DWORD px) { return GreyDensity(tables, px & 0xFF, (px >> 8) & 0xFF, (px >> 16) & 0xFF); }
 
 // Error diffusion over the line: the current line's sums are taken out of
 // their row, which then gathers the line after next.

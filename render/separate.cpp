@@ -65,7 +65,12 @@ BOOL SeparateLine(PrinterDevice* dev, const DWORD* pixels, int count, int headOf
   WorkBuffer& history = Buffer(dev, PanelHistory);
   const DWORD rows = static_cast<DWORD>(PanelsNeeded(method)) + (HasDye(method) ? 1 : 0);
   if (!Items<BYTE>(dev, PanelHistory, rows, kHistoryRowSize)) return Invalid();
-  HalftoneLine ht{pixels, count, headOffset, line, state.current, history.items,
+  HalftoneLine ht{pixels,
+                  count,
+                  headOffset,
+                  line,
+                  state.current,
+                  history.items,
                   HasDye(method) ? Item<BYTE>(history, history.count - 1) : nullptr};
   const BYTE* dither = Items<BYTE>(dev, DitherTables, 1, kDitherTablesSize);
   const WORD* grey = Items<WORD>(dev, GreyTables, 1, kGreyTablesSize);

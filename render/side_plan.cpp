@@ -20,7 +20,9 @@ bool ChooseMethod(const PrinterDevice* dev, SeparationMethod* method) {
     case 1:
       // A split ribbon puts the dyes on the front and the resin on the back;
       // the pages of a one-sided job are all fronts.
-      *method = !split ? SeparationMethod::Colour : IsBackPage(dev) ? SeparationMethod::Resin : SeparationMethod::DyeOnly;
+      *method = !split            ? SeparationMethod::Colour
+                : IsBackPage(dev) ? SeparationMethod::Resin
+                                  : SeparationMethod::DyeOnly;
       return true;
     case 2:
       *method = split && IsBackPage(dev) ? SeparationMethod::Resin : SeparationMethod::Colour;

@@ -46,9 +46,9 @@ constexpr std::array<BYTE, kResinTableLength> Expand(std::initializer_list<Run> 
 
 }  // namespace
 
-const BYTE kWeightLeft[32] = {0, 1, 2, 3, 3, 4,  5,  6,  4, 5,  6,  7,  7,  8,  9,  10,
+const BYTE kWeightLeft[32] = {0, 1, 2, 3, 3, 4, 5,  6,  4, 5,  6,  7,  7,  8,  9,  10,
                               5, 6, 7, 8, 8, 9, 10, 11, 9, 10, 11, 12, 12, 13, 14, 15};
-const BYTE kWeightSelf[32] = {0, 1, 2, 3, 3, 4,  5,  6,  4, 5,  6,  7,  7,  8,  9,  10,
+const BYTE kWeightSelf[32] = {0, 1, 2, 3, 3, 4, 5,  6,  4, 5,  6,  7,  7,  8,  9,  10,
                               5, 6, 7, 8, 8, 9, 10, 11, 9, 10, 11, 12, 12, 13, 14, 15};
 const BYTE kWeightRight[32] = {0, 0, 1, 1, 2, 2, 3, 3, 3, 3, 4, 4, 5, 5, 6,  6,
                                4, 4, 5, 5, 6, 6, 7, 7, 7, 7, 8, 8, 9, 9, 10, 10};

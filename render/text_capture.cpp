@@ -120,8 +120,7 @@ BOOL CaptureResinText(PrinterDevice* dev, SURFOBJ* pso, STROBJ* pstro, FONTOBJ* 
   const RECTL limit{0, 0, std::min(pso->sizlBitmap.cx, mask->sizlBitmap.cx),
                     std::min(pso->sizlBitmap.cy, mask->sizlBitmap.cy)};
   BOOL ok = TRUE;
-  if (prclOpaque)
-    ok = FillClipped(pso, pco, *prclOpaque, limit, pboOpaque ? pboOpaque->iSolidColor : kNotSolid, false);
+  if (prclOpaque) ok = FillClipped(pso, pco, *prclOpaque, limit, pboOpaque ? pboOpaque->iSolidColor : kNotSolid, false);
   if (ok) ok = MarkText(pso, mask, pstro, pfo, pco, limit);
   for (RECTL* bar = prclExtra; ok && bar && (bar->left | bar->top | bar->right | bar->bottom); ++bar)
     ok = FillClipped(pso, pco, *bar, limit, kResin, true);

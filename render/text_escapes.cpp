@@ -12,7 +12,14 @@ constexpr DWORD kGlyphIndexBias = 29;
 
 bool IsCommandLetter(DWORD c) {
   switch (c) {
-    case '1': case '2': case '3': case 'I': case 'T': case 'd': case 'i': case 't':
+    case '1':
+    case '2':
+    case '3':
+    case 'I':
+    case 'T':
+    case 'd':
+    case 'i':
+    case 't':
       return true;
     default:
       return false;
@@ -45,7 +52,9 @@ BOOL StartCommand(PrinterDevice* dev, WCHAR letter) {
 
 BOOL CommandCharacter(PrinterDevice* dev, DWORD c) {
   switch (dev->escape.command) {
-    case '1': case '2': case '3':
+    case '1':
+    case '2':
+    case '3':
       AppendTrackChar(dev, dev->escape.command - '1', static_cast<BYTE>(c));
       return TRUE;
     case 'd':

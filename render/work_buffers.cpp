@@ -27,9 +27,7 @@ LONG LargerOfSides(const PrinterDevice* dev, DWORD kinds) {
 }
 LONG Times(LONG count, LONG factor) { return count < 0 ? -1 : count * factor; }
 
-BOOL InitStream(PrinterDevice*, BYTE* item, DWORD size) {
-  return ChunkedStreamCreate(item, size, u"", 0, nullptr);
-}
+BOOL InitStream(PrinterDevice*, BYTE* item, DWORD size) { return ChunkedStreamCreate(item, size, u"", 0, nullptr); }
 void FreeStream(BYTE* item) { ChunkedStreamFree(reinterpret_cast<ChunkedStream*>(item)); }
 
 BOOL InitLineRecord(PrinterDevice*, BYTE* item, DWORD) {

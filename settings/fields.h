@@ -24,7 +24,9 @@ inline void Set(PrivateDevmode& p, FlagBits f, bool on) {
     p.*f.word &= ~f.mask;
 }
 // Replaces a bit field with `value` (already shifted into place).
-inline void SetField(PrivateDevmode& p, FlagBits f, DWORD value) { p.*f.word = (p.*f.word & ~f.mask) | (value & f.mask); }
+inline void SetField(PrivateDevmode& p, FlagBits f, DWORD value) {
+  p.*f.word = (p.*f.word & ~f.mask) | (value & f.mask);
+}
 
 // DEVICE.OptionFlags
 inline constexpr FlagBits DEVICE_ResinText{&PrivateDevmode::DEVICE_OptionFlags, 1u << 4};

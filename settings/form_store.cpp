@@ -16,10 +16,14 @@ struct EntryNames {
   const char16_t* data;
 };
 constexpr EntryNames kEntries[] = {
-    {u"UnknownSize", u"UnknownData"},       {u"FormsSize", u"FormsData"},
-    {u"FormsCountSize", u"FormsCountData"}, {u"AltFormsSize", u"AltFormsData"},
-    {u"AltFormsCountSize", u"AltFormsCountData"}, {u"CartridgeSize", u"CartridgeData"},
-    {u"SmartPath1Size", u"SmartPath1Data"}, {u"SmartPath2Size", u"SmartPath2Data"},
+    {u"UnknownSize", u"UnknownData"},
+    {u"FormsSize", u"FormsData"},
+    {u"FormsCountSize", u"FormsCountData"},
+    {u"AltFormsSize", u"AltFormsData"},
+    {u"AltFormsCountSize", u"AltFormsCountData"},
+    {u"CartridgeSize", u"CartridgeData"},
+    {u"SmartPath1Size", u"SmartPath1Data"},
+    {u"SmartPath2Size", u"SmartPath2Data"},
 };
 constexpr DWORD kEntryCount = sizeof kEntries / sizeof kEntries[0];
 
@@ -77,8 +81,14 @@ bool ReadSpoolerForms(HANDLE hPrinter, std::vector<Form>& out) {
   for (DWORD i = 0; i < returned; ++i) {
     Form f{};
     const FORM_INFO_1W& src = forms[i];
-    f.rec = {src.Flags, 0, src.Size.cx, src.Size.cy, src.ImageableArea.left, src.ImageableArea.top,
-             src.ImageableArea.right, src.ImageableArea.bottom};
+    f.rec = {src.Flags,
+             0,
+             src.Size.cx,
+             src.Size.cy,
+             src.ImageableArea.left,
+             src.ImageableArea.top,
+             src.ImageableArea.right,
+             src.ImageableArea.bottom};
     if (src.pName) lstrcpynW(f.name, src.pName, 32);
     out.push_back(f);
   }
@@ -93,7 +103,8 @@ BOOL ReadStoreSize(HANDLE hPrinter, DWORD entry, DWORD* size) {
     return FALSE;
   }
   DWORD value = 0, needed = 0;
-  DWORD rc = ReadValueWithRetry(hPrinter, kEntries[entry].size, reinterpret_cast<LPBYTE>(&value), sizeof value, &needed);
+  DWORD rc =
+      ReadValueWithRetry(hPrinter, kEntries[entry].size, reinterpret_cast<LPBYTE>(&value), sizeof value, &needed);
   if (rc != ERROR_SUCCESS) {
     SetLastError(rc);
     return FALSE;
@@ -128,8 +139,8 @@ BOOL WriteStoreEntry(HANDLE hPrinter, DWORD entry, const BYTE* data, DWORD size)
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  DWORD rc = SetPrinterDataW(hPrinter, Name(kEntries[entry].size), REG_DWORD, reinterpret_cast<LPBYTE>(&size),
-                             sizeof size);
+  DWORD rc =
+      SetPrinterDataW(hPrinter, Name(kEntries[entry].size), REG_DWORD, reinterpret_cast<LPBYTE>(&size), sizeof size);
   if (rc == ERROR_SUCCESS)
     rc = SetPrinterDataW(hPrinter, Name(kEntries[entry].data), REG_BINARY, const_cast<LPBYTE>(data), size);
   if (rc != ERROR_SUCCESS) {
@@ -142,7 +153,8 @@ BOOL WriteStoreEntry(HANDLE hPrinter, DWORD entry, const BYTE* data, DWORD size)
 FORM_INFO_1W* GetFormList(HANDLE hPrinter, FormList list, DWORD* count) {
   std::vector<Form> forms;
   bool ok = true;
-  if (list == FormList::Driver || list == FormList::Combined) ok = ReadForms(hPrinter, kStoreForms, kStoreFormsCount, forms);
+  if (list == FormList::Driver || list == FormList::Combined)
+    ok = ReadForms(hPrinter, kStoreForms, kStoreFormsCount, forms);
   if (ok && list == FormList::Alternate) ok = ReadForms(hPrinter, kStoreAltForms, kStoreAltFormsCount, forms);
   if (ok && (list == FormList::Spooler || list == FormList::Combined)) ok = ReadSpoolerForms(hPrinter, forms);
   if (!ok) return nullptr;

@@ -17,11 +17,21 @@ struct Sequence {
   std::string_view splitBack;
 };
 constexpr Sequence kSequences[] = {
-    {0, "YMCKO", "YMCO", "KO"},   {1, "YMCKO", "YMCO", "KO"}, {2, "YMCKO", "YMCKO", "KO"},
-    {3, "K", "K", "K"},           {4, "K", "K", "K"},         {5, "K", "K", "K"},
-    {6, "K", "K", "K"},           {7, "KO", "KO", "KO"},      {8, "BO", "BO", "BO"},
-    {-1, "YMCXKO", "YMCXO", "KO"}, {-2, "YMCXKO", "YMCXKO", "KO"}, {-3, "YMC", "YMC", "YMC"},
-    {-6, "YMCK", "YMCK", "K"},    {-7, "K", "K", "K"},        {-10, "BO", "BO", "BO"},
+    {0, "YMCKO", "YMCO", "KO"},
+    {1, "YMCKO", "YMCO", "KO"},
+    {2, "YMCKO", "YMCKO", "KO"},
+    {3, "K", "K", "K"},
+    {4, "K", "K", "K"},
+    {5, "K", "K", "K"},
+    {6, "K", "K", "K"},
+    {7, "KO", "KO", "KO"},
+    {8, "BO", "BO", "BO"},
+    {-1, "YMCXKO", "YMCXO", "KO"},
+    {-2, "YMCXKO", "YMCXKO", "KO"},
+    {-3, "YMC", "YMC", "YMC"},
+    {-6, "YMCK", "YMCK", "K"},
+    {-7, "K", "K", "K"},
+    {-10, "BO", "BO", "BO"},
 };
 
 const Sequence* FindSequence(LONG ribbon) {

@@ -35,7 +35,8 @@ constexpr LONG kHeat[] = {20, -15, 0, -15, -15, 0, 0, 0};
 constexpr Choice kOrientations[] = {{DMORIENT_PORTRAIT, "portrait"}, {DMORIENT_LANDSCAPE, "landscape"}};
 constexpr Choice kSources[] = {{256, "Card Hopper"}};
 constexpr Choice kColours[] = {{DMCOLOR_MONOCHROME, "monochrome"}, {DMCOLOR_COLOR, "colour"}};
-constexpr Choice kDuplex[] = {{DMDUP_SIMPLEX, "one side"}, {DMDUP_VERTICAL, "both sides"}, {DMDUP_HORIZONTAL, "both sides"}};
+constexpr Choice kDuplex[] = {
+    {DMDUP_SIMPLEX, "one side"}, {DMDUP_VERTICAL, "both sides"}, {DMDUP_HORIZONTAL, "both sides"}};
 constexpr Choice kIcmMethods[] = {{DMICMMETHOD_NONE, "none"}, {DMICMMETHOD_SYSTEM, "system colour management"}};
 constexpr Choice kCardSizes[] = {{0, "CR-80"}, {1, "CR-79"}};
 constexpr Choice kRibbons[] = {{0, "YMCKO - Full Color/Resin Black/Overlay"},
@@ -56,8 +57,9 @@ constexpr Choice kMagModes[] = {{0, "ISO Encoding"}, {1, "JIS II Encoding"}};
 constexpr Choice kSurfaces[] = {{0, "Glossy"}, {1, "Matte"}};
 constexpr Choice kFilms[] = {{0, "Clear"}};
 
-constexpr Choice kKPanelUse[] = {
-    {kKPanelFullCard, "Full Card"}, {kKPanelDefinedAreas, "Defined Area(s)"}, {kKPanelUndefinedAreas, "Undefined Area(s)"}};
+constexpr Choice kKPanelUse[] = {{kKPanelFullCard, "Full Card"},
+                                 {kKPanelDefinedAreas, "Defined Area(s)"},
+                                 {kKPanelUndefinedAreas, "Undefined Area(s)"}};
 constexpr Choice kKPanelUseBack[] = {{kKPanelFullCard << 3, "Full Card"},
                                      {kKPanelDefinedAreas << 3, "Defined Area(s)"},
                                      {kKPanelUndefinedAreas << 3, "Undefined Area(s)"}};
@@ -83,43 +85,50 @@ constexpr Choice kUnits[] = {{0, "inches"}, {1, "millimetres"}};
 constexpr Choice kUnderColor[] = {{0, "Print YMC under K"}, {1, "Print K Only"}};
 constexpr Choice kEject[] = {{0, "automatic"}, {1, "manual"}};
 constexpr Choice kSecurityTypes[] = {{1u << 5, "first type"}, {1u << 4, "second type"}};
-constexpr Choice kSecurityPositions[] = {{0, "No Visual Security"}, {1u << 6, "position 1"}, {1u << 7, "position 2"},
-                                         {1u << 8, "position 3"},    {1u << 9, "position 4"}};
+constexpr Choice kSecurityPositions[] = {{0, "No Visual Security"},
+                                         {1u << 6, "position 1"},
+                                         {1u << 7, "position 2"},
+                                         {1u << 8, "position 3"},
+                                         {1u << 9, "position 4"}};
 
-constexpr FlagBit kDmFields[] = {
-    {DM_ORIENTATION, nullptr, "DM_ORIENTATION"},   {DM_PAPERSIZE, nullptr, "DM_PAPERSIZE"},
-    {DM_PAPERLENGTH, nullptr, "DM_PAPERLENGTH"},   {DM_PAPERWIDTH, nullptr, "DM_PAPERWIDTH"},
-    {DM_SCALE, nullptr, "DM_SCALE"},               {DM_COPIES, nullptr, "DM_COPIES"},
-    {DM_DEFAULTSOURCE, nullptr, "DM_DEFAULTSOURCE"}, {DM_PRINTQUALITY, nullptr, "DM_PRINTQUALITY"},
-    {DM_COLOR, nullptr, "DM_COLOR"},               {DM_DUPLEX, nullptr, "DM_DUPLEX"},
-    {DM_YRESOLUTION, nullptr, "DM_YRESOLUTION"},   {DM_TTOPTION, nullptr, "DM_TTOPTION"},
-    {DM_COLLATE, nullptr, "DM_COLLATE"},           {DM_FORMNAME, nullptr, "DM_FORMNAME"},
-    {DM_ICMMETHOD, nullptr, "DM_ICMMETHOD"},       {DM_ICMINTENT, nullptr, "DM_ICMINTENT"},
-    {DM_DITHERTYPE, nullptr, "DM_DITHERTYPE"}};
+constexpr FlagBit kDmFields[] = {{DM_ORIENTATION, nullptr, "DM_ORIENTATION"},
+                                 {DM_PAPERSIZE, nullptr, "DM_PAPERSIZE"},
+                                 {DM_PAPERLENGTH, nullptr, "DM_PAPERLENGTH"},
+                                 {DM_PAPERWIDTH, nullptr, "DM_PAPERWIDTH"},
+                                 {DM_SCALE, nullptr, "DM_SCALE"},
+                                 {DM_COPIES, nullptr, "DM_COPIES"},
+                                 {DM_DEFAULTSOURCE, nullptr, "DM_DEFAULTSOURCE"},
+                                 {DM_PRINTQUALITY, nullptr, "DM_PRINTQUALITY"},
+                                 {DM_COLOR, nullptr, "DM_COLOR"},
+                                 {DM_DUPLEX, nullptr, "DM_DUPLEX"},
+                                 {DM_YRESOLUTION, nullptr, "DM_YRESOLUTION"},
+                                 {DM_TTOPTION, nullptr, "DM_TTOPTION"},
+                                 {DM_COLLATE, nullptr, "DM_COLLATE"},
+                                 {DM_FORMNAME, nullptr, "DM_FORMNAME"},
+                                 {DM_ICMMETHOD, nullptr, "DM_ICMMETHOD"},
+                                 {DM_ICMINTENT, nullptr, "DM_ICMINTENT"},
+                                 {DM_DITHERTYPE, nullptr, "DM_DITHERTYPE"}};
 
-constexpr FlagBit kFeatureBits[] = {
-    {FEATURE_MirrorDots.mask, nullptr, "dot-order mirroring available"},
-    {FEATURE_MagEncoding.mask, nullptr, "magnetic encoding available"}};
-constexpr FlagBit kCapabilityBits[] = {
-    {CAPABILITY_TwoSided.mask, nullptr, "two-sided printing"},
-    {CAPABILITY_ShiftLeft.mask, nullptr, "shift-left option"},
-    {CAPABILITY_QCommand.mask, nullptr, "extra 'Q' magnetic command"},
-    {CAPABILITY_PassThrough.mask, nullptr, "application pass-through"},
-    {1u << 13, nullptr, "alternate form sizes (with bit 14)"},
-    {1u << 14, nullptr, "alternate form sizes (with bit 13)"},
-    {CAPABILITY_SecondMagOption.mask, nullptr, "second magnetic option command"},
-    {CAPABILITY_CustomSize.mask, nullptr, "custom card sizes"}};
+constexpr FlagBit kFeatureBits[] = {{FEATURE_MirrorDots.mask, nullptr, "dot-order mirroring available"},
+                                    {FEATURE_MagEncoding.mask, nullptr, "magnetic encoding available"}};
+constexpr FlagBit kCapabilityBits[] = {{CAPABILITY_TwoSided.mask, nullptr, "two-sided printing"},
+                                       {CAPABILITY_ShiftLeft.mask, nullptr, "shift-left option"},
+                                       {CAPABILITY_QCommand.mask, nullptr, "extra 'Q' magnetic command"},
+                                       {CAPABILITY_PassThrough.mask, nullptr, "application pass-through"},
+                                       {1u << 13, nullptr, "alternate form sizes (with bit 14)"},
+                                       {1u << 14, nullptr, "alternate form sizes (with bit 13)"},
+                                       {CAPABILITY_SecondMagOption.mask, nullptr, "second magnetic option command"},
+                                       {CAPABILITY_CustomSize.mask, nullptr, "custom card sizes"}};
 static_assert(CAPABILITY_AlternateForms.mask == ((1u << 13) | (1u << 14)));
-constexpr FlagBit kOptionBits[] = {
-    {DEVICE_ResinText.mask, nullptr, "solid black text printed with resin (K)"},
-    {DEVICE_OptionBit5.mask, nullptr, "kept by the user interface"},
-    {DEVICE_ResinBlackPixels.mask, nullptr, "near-black pixels printed with resin"},
-    {DEVICE_RemoveDyeUnderBlack.mask, nullptr, "dye removed under those pixels"},
-    {DEVICE_RotateFront.mask, "DEVICE.RotateFront", "front image turned 180 degrees"},
-    {DEVICE_MirrorDots.mask, nullptr, "mirror the dot order"},
-    {DEVICE_OverlayFront.mask, nullptr, "overlay panel on the front"},
-    {DEVICE_OverlayBack.mask, nullptr, "overlay panel on the back"},
-    {DEVICE_RotateBack.mask, "DEVICE.RotateBack", "back image turned 180 degrees"}};
+constexpr FlagBit kOptionBits[] = {{DEVICE_ResinText.mask, nullptr, "solid black text printed with resin (K)"},
+                                   {DEVICE_OptionBit5.mask, nullptr, "kept by the user interface"},
+                                   {DEVICE_ResinBlackPixels.mask, nullptr, "near-black pixels printed with resin"},
+                                   {DEVICE_RemoveDyeUnderBlack.mask, nullptr, "dye removed under those pixels"},
+                                   {DEVICE_RotateFront.mask, "DEVICE.RotateFront", "front image turned 180 degrees"},
+                                   {DEVICE_MirrorDots.mask, nullptr, "mirror the dot order"},
+                                   {DEVICE_OverlayFront.mask, nullptr, "overlay panel on the front"},
+                                   {DEVICE_OverlayBack.mask, nullptr, "overlay panel on the back"},
+                                   {DEVICE_RotateBack.mask, "DEVICE.RotateBack", "back image turned 180 degrees"}};
 constexpr FlagBit kPrintBits[] = {
     {DEVICE_BacksideOnly.mask, "DEVICE.BacksideOnly", "print the back side only"},
     {DEVICE_SplitRibbon.mask, "DEVICE.SplitRibbon", "one panel set split over both sides"},
@@ -280,7 +289,7 @@ constexpr FieldSpec kSchema[] = {
 };
 // clang-format on
 
-constexpr RecordVersion kVersions[] = {{0x0100, 248}, {0x0110, 288}, {0x0120, 384},
+constexpr RecordVersion kVersions[] = {{0x0100, 248}, {0x0110, 288},  {0x0120, 384},
                                        {0x0140, 768}, {0x0150, 1124}, {0x0153, 1124}};
 
 }  // namespace
@@ -323,11 +332,16 @@ void Store(BYTE* at, int64_t value) {
 int64_t ReadElement(const void* block, const FieldSpec& f, int i) {
   const BYTE* at = static_cast<const BYTE*>(block) + f.offset + i * f.width;
   switch (f.type) {
-    case I16: return Load<SHORT>(at);
-    case U16: return Load<WORD>(at);
-    case I32: return Load<LONG>(at);
-    case U32: return Load<DWORD>(at);
-    default: return 0;
+    case I16:
+      return Load<SHORT>(at);
+    case U16:
+      return Load<WORD>(at);
+    case I32:
+      return Load<LONG>(at);
+    case U32:
+      return Load<DWORD>(at);
+    default:
+      return 0;
   }
 }
 
@@ -335,10 +349,13 @@ void WriteElement(void* block, const FieldSpec& f, int i, int64_t value) {
   BYTE* at = static_cast<BYTE*>(block) + f.offset + i * f.width;
   switch (f.type) {
     case I16:
-    case U16: return Store<WORD>(at, value);
+    case U16:
+      return Store<WORD>(at, value);
     case I32:
-    case U32: return Store<DWORD>(at, value);
-    default: return;
+    case U32:
+      return Store<DWORD>(at, value);
+    default:
+      return;
   }
 }
 

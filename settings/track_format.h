@@ -10,14 +10,14 @@ struct TrackFormat {
   BYTE density;      // bits per inch, sent as the command's density byte
   int leadingZeros;  // zero bits before the first character
   int trailingZeros;
-  int capacity;      // bytes the track may take
+  int capacity;  // bytes the track may take
   int charBits;
-  int parity;        // kNone, kEven or kOdd
-  int lrc;           // kNone, kEven or kOdd
-  BYTE offset;       // subtracted from every text character
-  bool sentinels;    // 0x7F before and after the data
-  bool reversed;     // characters last to first, bits most significant first
-  bool fill;         // zero characters up to the full track
+  int parity;      // kNone, kEven or kOdd
+  int lrc;         // kNone, kEven or kOdd
+  BYTE offset;     // subtracted from every text character
+  bool sentinels;  // 0x7F before and after the data
+  bool reversed;   // characters last to first, bits most significant first
+  bool fill;       // zero characters up to the full track
 };
 
 constexpr int kNone = 0;

@@ -138,8 +138,7 @@ BOOL ValidateForm(HANDLE hPrinter, DEVMODEW* record) {
   bool byDimensions = false, bySelection = false, nameKept = false;
   bool matched = false;
   // 1. Dimensions.
-  if ((dm.dmFields & DM_PAPERLENGTH) && (dm.dmFields & DM_PAPERWIDTH) && dm.dmPaperLength > 0 &&
-      dm.dmPaperWidth > 0) {
+  if ((dm.dmFields & DM_PAPERLENGTH) && (dm.dmFields & DM_PAPERWIDTH) && dm.dmPaperLength > 0 && dm.dmPaperWidth > 0) {
     Request req{0, {}, {dm.dmPaperWidth * 100, dm.dmPaperLength * 100}, {}};
     req.area = {0, 0, req.size.cx, req.size.cy};
     matched = byDimensions = TryMatch(*p, driver, req, false);
@@ -204,7 +203,8 @@ BOOL ValidateForm(HANDLE hPrinter, DEVMODEW* record) {
   const LONG index = static_cast<LONG>(p->CARD_Form.Index);
   const FORM_INFO_1W* form = index <= 1 ? driver.At(index) : nullptr;
   Forms alternate;
-  if (form && UsesAlternateForms(dm, *p)) form = alternate.Read(hPrinter, FormList::Alternate) ? alternate.At(index) : nullptr;
+  if (form && UsesAlternateForms(dm, *p))
+    form = alternate.Read(hPrinter, FormList::Alternate) ? alternate.At(index) : nullptr;
   if (!form) {
     SetLastError(ERROR_INVALID_DATA);
     return FALSE;

@@ -6,7 +6,7 @@
 
 namespace t65::client {
 
-extern const char16_t kDriverName[];  // "T65 Card Printer"
+extern const char16_t kDriverName[];   // "T65 Card Printer"
 extern const char16_t kDefaultPort[];  // "T65EMU:", the emulator's socket in the state directory
 
 // The spooler initialises the printer's driver forms and stores its default

@@ -108,8 +108,7 @@ bool ListJobs(const std::u16string& printer, std::vector<JobEntry>& jobs) {
   jobs.clear();
   for (DWORD i = 0; i < count; ++i)
     jobs.push_back({info[i].JobId, info[i].pDocument ? ToUtf8(info[i].pDocument) : std::string(),
-                    info[i].pUserName ? ToUtf8(info[i].pUserName) : std::string(), info[i].Status,
-                    info[i].Position});
+                    info[i].pUserName ? ToUtf8(info[i].pUserName) : std::string(), info[i].Status, info[i].Position});
   return true;
 }
 

@@ -180,7 +180,8 @@ WindowInfo Inspect(HWND window) {
             ci.text.assign(ci.text.size(), u'*');
           ci.visible = IsWindowVisible(c);
           ci.enabled = IsWindowEnabled(c);
-          if (CompareNoCase(ci.className, WC_BUTTONW) == 0) ci.check = static_cast<int>(SendMessageW(c, BM_GETCHECK, 0, 0));
+          if (CompareNoCase(ci.className, WC_BUTTONW) == 0)
+            ci.check = static_cast<int>(SendMessageW(c, BM_GETCHECK, 0, 0));
           info.controls.push_back(std::move(ci));
         }
         return TRUE;
@@ -208,8 +209,8 @@ HWND WaitForWindow(std::u16string_view caption, DWORD timeoutMs, const std::vect
       if (caption.empty() || WindowText(h) == caption) return h;
     }
     std::unique_lock lock(s.lock);
-    if (s.changed.wait_until(lock, std::min(deadline, std::chrono::steady_clock::now() + std::chrono::milliseconds(50))) ==
-            std::cv_status::timeout &&
+    if (s.changed.wait_until(lock, std::min(deadline, std::chrono::steady_clock::now() +
+                                                          std::chrono::milliseconds(50))) == std::cv_status::timeout &&
         std::chrono::steady_clock::now() >= deadline)
       return nullptr;
   }

@@ -94,7 +94,8 @@ bool Draw(HWND window, Picture* picture) {
   try {
     LRESULT drawn = FALSE;
     Picture result;
-    if (!user::RunOnWindowThread(window, [&]() -> LRESULT { return DrawHere(window, &result); }, &drawn, 30000) ||
+    if (!user::RunOnWindowThread(
+            window, [&]() -> LRESULT { return DrawHere(window, &result); }, &drawn, 30000) ||
         !drawn)
       return false;
     *picture = std::move(result);
@@ -122,7 +123,8 @@ std::vector<unsigned char> EncodePng(const Picture& picture) {
 bool SavePng(const Picture& picture, const std::string& path, std::string* error) {
   std::vector<unsigned char> png = EncodePng(picture);
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!png.empty() && out) out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+  if (!png.empty() && out)
+    out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
   if (png.empty() || !out) {
     if (error) *error = png.empty() ? "cannot encode the picture" : "cannot write " + path;
     return false;

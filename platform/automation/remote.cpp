@@ -25,10 +25,14 @@ namespace {
 std::string Escape(std::string_view s) {
   std::string out;
   for (char c : s) {
-    if (c == '\t') out += "\\t";
-    else if (c == '\n') out += "\\n";
-    else if (c == '\\') out += "\\\\";
-    else out += c;
+    if (c == '\t')
+      out += "\\t";
+    else if (c == '\n')
+      out += "\\n";
+    else if (c == '\\')
+      out += "\\\\";
+    else
+      out += c;
   }
   return out;
 }
@@ -92,7 +96,8 @@ constexpr char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz
 std::string ToBase64(const std::vector<unsigned char>& bytes) {
   std::string out;
   for (size_t i = 0; i < bytes.size(); i += 3) {
-    unsigned v = bytes[i] << 16 | (i + 1 < bytes.size() ? bytes[i + 1] << 8 : 0) | (i + 2 < bytes.size() ? bytes[i + 2] : 0);
+    unsigned v =
+        bytes[i] << 16 | (i + 1 < bytes.size() ? bytes[i + 1] << 8 : 0) | (i + 2 < bytes.size() ? bytes[i + 2] : 0);
     out += kBase64[v >> 18 & 63];
     out += kBase64[v >> 12 & 63];
     out += i + 1 < bytes.size() ? kBase64[v >> 6 & 63] : '=';
@@ -172,14 +177,22 @@ std::string Serve(const std::vector<std::string>& f, Rows* rows) {
     n.push_back(v);
   }
   bool ok = false;
-  if (cmd == "click" && f.size() == 3) ok = Click(h, id);
-  else if (cmd == "focus" && f.size() == 3) ok = Focus(h, id);
-  else if (cmd == "type" && f.size() == 4) ok = Type(h, id, FromUtf8(f[3]));
-  else if (cmd == "choose" && f.size() == 4) ok = Choose(h, id, FromUtf8(f[3]));
-  else if (cmd == "spin" && f.size() == 4 && n.size() == 1) ok = Spin(h, id, n[0]);
-  else if (cmd == "slide" && f.size() == 5 && n.size() == 2) ok = Slide(h, id, n[0], n[1]);
-  else if (cmd == "tab" && f.size() == 4 && n.size() == 1) ok = ChooseTab(h, id, n[0]);
-  else if (cmd == "cell" && f.size() == 5 && n.size() == 2) ok = ClickCell(h, id, n[0], n[1]);
+  if (cmd == "click" && f.size() == 3)
+    ok = Click(h, id);
+  else if (cmd == "focus" && f.size() == 3)
+    ok = Focus(h, id);
+  else if (cmd == "type" && f.size() == 4)
+    ok = Type(h, id, FromUtf8(f[3]));
+  else if (cmd == "choose" && f.size() == 4)
+    ok = Choose(h, id, FromUtf8(f[3]));
+  else if (cmd == "spin" && f.size() == 4 && n.size() == 1)
+    ok = Spin(h, id, n[0]);
+  else if (cmd == "slide" && f.size() == 5 && n.size() == 2)
+    ok = Slide(h, id, n[0], n[1]);
+  else if (cmd == "tab" && f.size() == 4 && n.size() == 1)
+    ok = ChooseTab(h, id, n[0]);
+  else if (cmd == "cell" && f.size() == 5 && n.size() == 2)
+    ok = ClickCell(h, id, n[0], n[1]);
   else if (cmd == "text" && f.size() == 3) {
     rows->push_back({ToUtf8(Text(h, id))});
     ok = true;

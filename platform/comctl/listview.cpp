@@ -97,7 +97,8 @@ int HitTest(HWND h, ListViewState* s, LVHITTESTINFO* info) {
 void Select(HWND h, ListViewState* s, int item) {
   for (size_t i = 0; i < s->rows.size(); ++i) {
     UINT old = s->rows[i].state;
-    UINT now = static_cast<int>(i) == item ? (old | LVIS_SELECTED | LVIS_FOCUSED) : (old & ~(LVIS_SELECTED | LVIS_FOCUSED));
+    UINT now =
+        static_cast<int>(i) == item ? (old | LVIS_SELECTED | LVIS_FOCUSED) : (old & ~(LVIS_SELECTED | LVIS_FOCUSED));
     if (now == old) continue;
     s->rows[i].state = now;
     NMITEMACTIVATE nm{};  // NMLISTVIEW has the same leading fields
@@ -145,8 +146,8 @@ void Paint(HWND h, ListViewState* s) {
     if (ownerDrawn) {
       UINT state = (selected ? ODS_SELECTED : 0) | ((r.state & LVIS_FOCUSED) && p.focused ? ODS_FOCUS : 0) |
                    (p.enabled ? 0 : ODS_DISABLED);
-      DRAWITEMSTRUCT dis{ODT_LISTVIEW, id, static_cast<UINT>(i), ODA_DRAWENTIRE, state, h, p.dc, row,
-                         static_cast<ULONG_PTR>(r.data)};
+      DRAWITEMSTRUCT dis{ODT_LISTVIEW, id,  static_cast<UINT>(i),          ODA_DRAWENTIRE, state, h,
+                         p.dc,         row, static_cast<ULONG_PTR>(r.data)};
       if (HWND parent = GetParent(h)) SendMessageW(parent, WM_DRAWITEM, id, reinterpret_cast<LPARAM>(&dis));
       continue;
     }
@@ -154,7 +155,9 @@ void Paint(HWND h, ListViewState* s) {
     for (size_t c = 0; c < s->columns.size() && c < r.cells.size(); ++c) {
       RECT cell = CellRect(h, s, static_cast<int>(i), static_cast<int>(c));
       InflateRect(&cell, -4, 0);
-      UINT align = s->columns[c].fmt == LVCFMT_RIGHT ? DT_RIGHT : s->columns[c].fmt == LVCFMT_CENTER ? DT_CENTER : DT_LEFT;
+      UINT align = s->columns[c].fmt == LVCFMT_RIGHT    ? DT_RIGHT
+                   : s->columns[c].fmt == LVCFMT_CENTER ? DT_CENTER
+                                                        : DT_LEFT;
       Text(p.dc, r.cells[c], cell, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS | align,
            selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT);
     }
@@ -188,8 +191,8 @@ LRESULT CALLBACK ListViewProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_CREATE:
       if (GetWindowLongW(h, GWL_STYLE) & LVS_OWNERDRAWFIXED) {
-        MEASUREITEMSTRUCT mis{ODT_LISTVIEW, static_cast<UINT>(GetDlgCtrlID(h)), 0, 0,
-                              static_cast<UINT>(s->rowHeight), 0};
+        MEASUREITEMSTRUCT mis{
+            ODT_LISTVIEW, static_cast<UINT>(GetDlgCtrlID(h)), 0, 0, static_cast<UINT>(s->rowHeight), 0};
         if (HWND parent = GetParent(h)) SendMessageW(parent, WM_MEASUREITEM, mis.CtlID, reinterpret_cast<LPARAM>(&mis));
         s->rowHeight = std::max(1, static_cast<int>(mis.itemHeight));
       }

@@ -27,7 +27,7 @@ struct Sheet {
   UINT start = 0;
   HWND hwnd = nullptr;
   HWND tab = nullptr;
-  RECT pageRect{};  // pixels, in the sheet's client area
+  RECT pageRect{};       // pixels, in the sheet's client area
   bool applied = false;  // an Apply went through
 };
 
@@ -156,7 +156,8 @@ INT_PTR CALLBACK SheetProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
           Apply(*s, false);
           return TRUE;
         case IDHELP:
-          if (s->cur >= 0 && HasHelp(*s, static_cast<size_t>(s->cur))) Notify(*s, static_cast<size_t>(s->cur), PSN_HELP);
+          if (s->cur >= 0 && HasHelp(*s, static_cast<size_t>(s->cur)))
+            Notify(*s, static_cast<size_t>(s->cur), PSN_HELP);
           return TRUE;
       }
       return FALSE;
@@ -200,7 +201,9 @@ std::u16string Caption(const PROPSHEETHEADERW& h) {
   std::u16string text;
   if (IS_INTRESOURCE(h.pszCaption)) {
     WCHAR buf[256];
-    int n = h.pszCaption ? LoadStringW(h.hInstance, static_cast<UINT>(reinterpret_cast<ULONG_PTR>(h.pszCaption)), buf, 256) : 0;
+    int n = h.pszCaption
+                ? LoadStringW(h.hInstance, static_cast<UINT>(reinterpret_cast<ULONG_PTR>(h.pszCaption)), buf, 256)
+                : 0;
     text.assign(buf, static_cast<size_t>(n > 0 ? n : 0));
   } else {
     text = h.pszCaption;
@@ -217,8 +220,9 @@ t65::DialogDescription Frame(const PROPSHEETHEADERW& h, const Sheet& s) {
     page.cx = std::max(page.cx, one.cx);
     page.cy = std::max(page.cy, one.cy);
   }
-  bool help = (h.dwFlags & PSH_HASHELP) ||
-              std::any_of(s.pages.begin(), s.pages.end(), [](const SheetPage& p) { return p.page->psp()->dwFlags & PSP_HASHELP; });
+  bool help = (h.dwFlags & PSH_HASHELP) || std::any_of(s.pages.begin(), s.pages.end(), [](const SheetPage& p) {
+                return p.page->psp()->dwFlags & PSP_HASHELP;
+              });
   t65::DialogDescription d;
   d.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_CENTER;
   d.pointSize = 8;

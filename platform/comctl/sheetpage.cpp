@@ -61,8 +61,8 @@ HWND CreatePageWindow(HPROPSHEETPAGE page, HWND sheet) {
     return nullptr;
   }
   // Whatever the template says, a page is a borderless child of the sheet.
-  d.style = (d.style & ~(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_VISIBLE | DS_MODALFRAME)) |
-            WS_CHILD | DS_CONTROL;
+  d.style = (d.style & ~(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_VISIBLE | DS_MODALFRAME)) | WS_CHILD |
+            DS_CONTROL;
   std::vector<DWORD> aligned = AlignedTemplate(d);
   // The page's WM_INITDIALOG gets the sheet's copy of its record.
   return CreateDialogIndirectParamW(psp->hInstance, reinterpret_cast<LPCDLGTEMPLATEW>(aligned.data()), sheet,

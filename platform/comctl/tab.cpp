@@ -99,23 +99,29 @@ LRESULT CALLBACK TabProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       Take(in, &item);
       size_t at = std::min<size_t>(wParam, s->items.size());
       s->items.insert(s->items.begin() + static_cast<std::ptrdiff_t>(at), std::move(item));
-      if (s->cur < 0) s->cur = 0;  // the first tab comes selected
-      else if (static_cast<int>(at) <= s->cur) ++s->cur;
+      if (s->cur < 0)
+        s->cur = 0;  // the first tab comes selected
+      else if (static_cast<int>(at) <= s->cur)
+        ++s->cur;
       return static_cast<LRESULT>(at);
     }
     case TCM_SETITEMW:
     case TCM_GETITEMW: {
       auto* io = reinterpret_cast<TCITEMW*>(lParam);
       if (!io || !InRange(s, wParam)) return FALSE;
-      if (msg == TCM_SETITEMW) Take(io, &s->items[wParam]);
-      else Fill(s->items[wParam], io);
+      if (msg == TCM_SETITEMW)
+        Take(io, &s->items[wParam]);
+      else
+        Fill(s->items[wParam], io);
       return TRUE;
     }
     case TCM_DELETEITEM:
       if (!InRange(s, wParam)) return FALSE;
       s->items.erase(s->items.begin() + static_cast<std::ptrdiff_t>(wParam));
-      if (s->cur == static_cast<int>(wParam)) s->cur = -1;
-      else if (s->cur > static_cast<int>(wParam)) --s->cur;
+      if (s->cur == static_cast<int>(wParam))
+        s->cur = -1;
+      else if (s->cur > static_cast<int>(wParam))
+        --s->cur;
       return TRUE;
     case TCM_DELETEALLITEMS:
       s->items.clear();

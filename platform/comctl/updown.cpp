@@ -23,7 +23,9 @@ struct UpDownState {
 
 DWORD Style(HWND h) { return static_cast<DWORD>(GetWindowLongW(h, GWL_STYLE)); }
 
-int Clamp(const UpDownState* s, int v) { return std::clamp(v, std::min(s->lower, s->upper), std::max(s->lower, s->upper)); }
+int Clamp(const UpDownState* s, int v) {
+  return std::clamp(v, std::min(s->lower, s->upper), std::max(s->lower, s->upper));
+}
 
 std::u16string Format(HWND h, int v) {
   std::string digits = std::to_string(v < 0 ? -static_cast<long long>(v) : v);
@@ -74,8 +76,10 @@ void Step(HWND h, UpDownState* s, bool up) {
   int next = current + nm.iDelta;
   int lo = std::min(s->lower, s->upper), hi = std::max(s->lower, s->upper);
   if (next < lo || next > hi) {
-    if (!(Style(h) & UDS_WRAP)) next = std::clamp(next, lo, hi);
-    else next = next < lo ? hi : lo;
+    if (!(Style(h) & UDS_WRAP))
+      next = std::clamp(next, lo, hi);
+    else
+      next = next < lo ? hi : lo;
   }
   SetPos(h, s, next);
   HWND parent = GetParent(h);

@@ -40,20 +40,34 @@ ULONG Convert(const Side& src, const Side& dst, LONG x, LONG y) {
 // One raster operation on 24-bit colours.
 ULONG Apply(DWORD rop, ULONG s, ULONG d, ULONG p) {
   switch (rop) {
-    case SRCCOPY: return s;
-    case SRCPAINT: return s | d;
-    case SRCAND: return s & d;
-    case SRCINVERT: return s ^ d;
-    case SRCERASE: return s & ~d;
-    case NOTSRCCOPY: return ~s;
-    case NOTSRCERASE: return ~(s | d);
-    case MERGEPAINT: return ~s | d;
-    case DSTINVERT: return ~d;
-    case BLACKNESS: return 0;
-    case WHITENESS: return 0xFFFFFF;
-    case PATCOPY: return p;
-    case PATINVERT: return p ^ d;
-    default: return s;
+    case SRCCOPY:
+      return s;
+    case SRCPAINT:
+      return s | d;
+    case SRCAND:
+      return s & d;
+    case SRCINVERT:
+      return s ^ d;
+    case SRCERASE:
+      return s & ~d;
+    case NOTSRCCOPY:
+      return ~s;
+    case NOTSRCERASE:
+      return ~(s | d);
+    case MERGEPAINT:
+      return ~s | d;
+    case DSTINVERT:
+      return ~d;
+    case BLACKNESS:
+      return 0;
+    case WHITENESS:
+      return 0xFFFFFF;
+    case PATCOPY:
+      return p;
+    case PATINVERT:
+      return p ^ d;
+    default:
+      return s;
   }
 }
 
@@ -143,8 +157,8 @@ int SetStretchBltMode(HDC hdc, int mode) {
   return old;
 }
 
-BOOL TransparentBlt(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdcSrc, int xSrc, int ySrc,
-                    int wSrc, int hSrc, UINT crTransparent) {
+BOOL TransparentBlt(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdcSrc, int xSrc, int ySrc, int wSrc,
+                    int hSrc, UINT crTransparent) {
   return Guarded<BOOL>(FALSE, [&]() -> BOOL {
     Side dst, src;
     if (!Open(hdcDest, dst) || !Open(hdcSrc, src)) {

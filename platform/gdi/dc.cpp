@@ -99,8 +99,8 @@ SURFOBJ* DC::Canvas(POINT* offset) {
 }
 
 int DC::Save() {
-  auto s = std::make_unique<Saved>(Saved{{}, textColor, bkColor, bkMode, textAlign, stretchMode, position, origin,
-                                         clip, clipped});
+  auto s = std::make_unique<Saved>(
+      Saved{{}, textColor, bkColor, bkMode, textAlign, stretchMode, position, origin, clip, clipped});
   for (int i = 0; i < 4; ++i) {
     s->slots[i] = slots_[i];
     Retain(s->slots[i]);
@@ -230,26 +230,46 @@ int GetDeviceCaps(HDC hdc, int index) {
   // Sizes below zero are micrometres; callers get millimetres.
   auto mm = [](ULONG v) { return static_cast<LONG>(v) < 0 ? -static_cast<LONG>(v) / 1000 : static_cast<int>(v); };
   switch (index) {
-    case DRIVERVERSION: return static_cast<int>(g.ulVersion);
-    case TECHNOLOGY: return static_cast<int>(g.ulTechnology);
-    case HORZSIZE: return mm(g.ulHorzSize);
-    case VERTSIZE: return mm(g.ulVertSize);
-    case HORZRES: return static_cast<int>(g.ulHorzRes);
-    case VERTRES: return static_cast<int>(g.ulVertRes);
-    case BITSPIXEL: return static_cast<int>(g.cBitsPixel);
-    case PLANES: return static_cast<int>(g.cPlanes);
-    case NUMCOLORS: return static_cast<int>(g.ulNumColors);
-    case TEXTCAPS: return static_cast<int>(g.flTextCaps);
-    case ASPECTX: return static_cast<int>(g.ulAspectX);
-    case ASPECTY: return static_cast<int>(g.ulAspectY);
-    case ASPECTXY: return static_cast<int>(g.ulAspectXY);
-    case LOGPIXELSX: return static_cast<int>(g.ulLogPixelsX);
-    case LOGPIXELSY: return static_cast<int>(g.ulLogPixelsY);
-    case PHYSICALWIDTH: return g.szlPhysSize.cx;
-    case PHYSICALHEIGHT: return g.szlPhysSize.cy;
-    case PHYSICALOFFSETX: return g.ptlPhysOffset.x;
-    case PHYSICALOFFSETY: return g.ptlPhysOffset.y;
-    default: return 0;
+    case DRIVERVERSION:
+      return static_cast<int>(g.ulVersion);
+    case TECHNOLOGY:
+      return static_cast<int>(g.ulTechnology);
+    case HORZSIZE:
+      return mm(g.ulHorzSize);
+    case VERTSIZE:
+      return mm(g.ulVertSize);
+    case HORZRES:
+      return static_cast<int>(g.ulHorzRes);
+    case VERTRES:
+      return static_cast<int>(g.ulVertRes);
+    case BITSPIXEL:
+      return static_cast<int>(g.cBitsPixel);
+    case PLANES:
+      return static_cast<int>(g.cPlanes);
+    case NUMCOLORS:
+      return static_cast<int>(g.ulNumColors);
+    case TEXTCAPS:
+      return static_cast<int>(g.flTextCaps);
+    case ASPECTX:
+      return static_cast<int>(g.ulAspectX);
+    case ASPECTY:
+      return static_cast<int>(g.ulAspectY);
+    case ASPECTXY:
+      return static_cast<int>(g.ulAspectXY);
+    case LOGPIXELSX:
+      return static_cast<int>(g.ulLogPixelsX);
+    case LOGPIXELSY:
+      return static_cast<int>(g.ulLogPixelsY);
+    case PHYSICALWIDTH:
+      return g.szlPhysSize.cx;
+    case PHYSICALHEIGHT:
+      return g.szlPhysSize.cy;
+    case PHYSICALOFFSETX:
+      return g.ptlPhysOffset.x;
+    case PHYSICALOFFSETY:
+      return g.ptlPhysOffset.y;
+    default:
+      return 0;
   }
 }
 
@@ -257,11 +277,16 @@ HGDIOBJ GetCurrentObject(HDC hdc, UINT type) {
   DC* dc = DCFrom(hdc);
   if (!dc) return nullptr;
   switch (type) {
-    case OBJ_PEN: return dc->Selected(ObjectType::Pen);
-    case OBJ_BRUSH: return dc->Selected(ObjectType::Brush);
-    case OBJ_FONT: return dc->Selected(ObjectType::Font);
-    case OBJ_BITMAP: return dc->TakesBitmaps() ? dc->Selected(ObjectType::Bitmap) : nullptr;
-    default: return nullptr;
+    case OBJ_PEN:
+      return dc->Selected(ObjectType::Pen);
+    case OBJ_BRUSH:
+      return dc->Selected(ObjectType::Brush);
+    case OBJ_FONT:
+      return dc->Selected(ObjectType::Font);
+    case OBJ_BITMAP:
+      return dc->TakesBitmaps() ? dc->Selected(ObjectType::Bitmap) : nullptr;
+    default:
+      return nullptr;
   }
 }
 

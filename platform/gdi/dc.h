@@ -43,8 +43,8 @@ class DC {
   UINT textAlign = TA_LEFT | TA_TOP;
   int stretchMode = 1;  // BLACKONWHITE
   POINT position{};
-  POINT origin{};      // viewport origin, in device pixels
-  RECTL clip{};        // device pixels; meaningful when clipped
+  POINT origin{};  // viewport origin, in device pixels
+  RECTL clip{};    // device pixels; meaningful when clipped
   bool clipped = false;
 
  protected:

@@ -69,9 +69,15 @@ BOOL PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop) {
       case PATCOPY:
         if (!brush->null) FillSolid(*so, r, DeviceColor(brush->color));
         return TRUE;
-      case BLACKNESS: FillSolid(*so, r, DeviceColor(RGB(0, 0, 0))); return TRUE;
-      case WHITENESS: FillSolid(*so, r, DeviceColor(RGB(255, 255, 255))); return TRUE;
-      default: SetLastError(ERROR_INVALID_PARAMETER); return FALSE;
+      case BLACKNESS:
+        FillSolid(*so, r, DeviceColor(RGB(0, 0, 0)));
+        return TRUE;
+      case WHITENESS:
+        FillSolid(*so, r, DeviceColor(RGB(255, 255, 255)));
+        return TRUE;
+      default:
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
     }
   });
 }
@@ -150,8 +156,8 @@ int StretchDIBits(HDC hdc, int xDest, int yDest, int DestWidth, int DestHeight, 
     yDest += o.y;
     // 32-bit uncompressed images, copied, are what card artwork needs.
     if (!lpBits || !lpbmi || lpbmi->bmiHeader.biBitCount != 32 || lpbmi->bmiHeader.biCompression != BI_RGB ||
-        lpbmi->bmiHeader.biWidth <= 0 || lpbmi->bmiHeader.biHeight == 0 || iUsage != DIB_RGB_COLORS ||
-        rop != SRCCOPY || DestWidth <= 0 || DestHeight <= 0 || SrcWidth <= 0 || SrcHeight <= 0) {
+        lpbmi->bmiHeader.biWidth <= 0 || lpbmi->bmiHeader.biHeight == 0 || iUsage != DIB_RGB_COLORS || rop != SRCCOPY ||
+        DestWidth <= 0 || DestHeight <= 0 || SrcWidth <= 0 || SrcHeight <= 0) {
       SetLastError(ERROR_INVALID_PARAMETER);
       return 0;
     }
@@ -170,8 +176,7 @@ int StretchDIBits(HDC hdc, int xDest, int yDest, int DestWidth, int DestHeight, 
   });
 }
 
-BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* lprect, LPCWSTR lpString, UINT c,
-                 const INT* lpDx) {
+BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* lprect, LPCWSTR lpString, UINT c, const INT* lpDx) {
   return Guarded<BOOL>(FALSE, [&]() -> BOOL {
     DC* dc;
     POINT o;
@@ -185,8 +190,8 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* lprect, LPCWST
     }
     BRUSHOBJ fore{DeviceColor(dc->textColor), nullptr, 0};
     BRUSHOBJ back{DeviceColor(dc->bkColor), nullptr, 0};
-    RECTL given = lprect ? RECTL{lprect->left + o.x, lprect->top + o.y, lprect->right + o.x, lprect->bottom + o.y}
-                         : RECTL{};
+    RECTL given =
+        lprect ? RECTL{lprect->left + o.x, lprect->top + o.y, lprect->right + o.x, lprect->bottom + o.y} : RECTL{};
     if (!c) {
       if (options & ETO_OPAQUE) FillSolid(*so, given, back.iSolidColor);
       return TRUE;

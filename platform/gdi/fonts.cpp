@@ -37,9 +37,9 @@ std::string Lower(std::string s) {
 std::string DejaVuFile(const std::string& face, bool bold, bool italic) {
   std::string f = Lower(face);
   auto has = [&](const char* word) { return f.find(word) != std::string::npos; };
-  std::string family = has("mono") || has("courier") ? "DejaVuSansMono"
+  std::string family = has("mono") || has("courier")                                    ? "DejaVuSansMono"
                        : (has("serif") && !has("sans")) || has("times") || has("roman") ? "DejaVuSerif"
-                                                                                          : "DejaVuSans";
+                                                                                        : "DejaVuSans";
   std::string slant = family == "DejaVuSerif" ? "Italic" : "Oblique";
   std::string style = bold && italic ? "-Bold" + slant : bold ? "-Bold" : italic ? "-" + slant : "";
   for (const std::string& name : {family + style, family + (bold ? "-Bold" : ""), family, std::string("DejaVuSans")}) {
@@ -65,8 +65,8 @@ std::string FontconfigFile(const std::string& face, bool bold, bool italic) {
   posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
   posix_spawn_file_actions_addclose(&actions, fds[0]);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", 1, 0);
-  char* argv[] = {const_cast<char*>("fc-match"), const_cast<char*>("-f"), const_cast<char*>("%{file}"),
-                  pattern.data(), nullptr};
+  char* argv[] = {const_cast<char*>("fc-match"), const_cast<char*>("-f"), const_cast<char*>("%{file}"), pattern.data(),
+                  nullptr};
   pid_t pid = 0;
   int rc = posix_spawnp(&pid, "fc-match", &actions, nullptr, argv, environ);
   posix_spawn_file_actions_destroy(&actions);

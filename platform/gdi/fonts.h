@@ -22,9 +22,9 @@ struct Glyph {
 
 struct TextRun {
   std::vector<Glyph> glyphs;
-  LONG advance = 0;  // pen movement over the whole text
-  LONG ascent = 0;   // above the baseline
-  LONG descent = 0;  // below the baseline
+  LONG advance = 0;       // pen movement over the whole text
+  LONG ascent = 0;        // above the baseline
+  LONG descent = 0;       // below the baseline
   LONG underlinePos = 0;  // top of the underline bar, below the baseline
   LONG strikePos = 0;     // top of the strike-out bar, above the baseline (negative)
   LONG barThickness = 1;

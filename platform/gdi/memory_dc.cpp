@@ -131,8 +131,8 @@ int GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, LPVOID lpvBits, LPB
     BITMAPINFOHEADER& h = lpbmi->bmiHeader;
     LONG width = so->sizlBitmap.cx, height = so->sizlBitmap.cy;
     if (!lpvBits) {
-      h = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), width, height, 1, 32, BI_RGB,
-                           static_cast<DWORD>(width * height * 4), 0, 0, 0, 0};
+      h = BITMAPINFOHEADER{
+          sizeof(BITMAPINFOHEADER), width, height, 1, 32, BI_RGB, static_cast<DWORD>(width * height * 4), 0, 0, 0, 0};
       return height;
     }
     if (h.biBitCount != 32 || h.biCompression != BI_RGB || h.biWidth != width) {

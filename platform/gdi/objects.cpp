@@ -195,16 +195,24 @@ int GetObjectW(HANDLE h, int c, LPVOID pv) {
     switch (o->type) {
       case ObjectType::Bitmap: {
         SURFOBJ* so = SurfaceOf(o);
-        BITMAP bm{0, so->sizlBitmap.cx, so->sizlBitmap.cy, static_cast<LONG>(so->lDelta), 1,
-                  static_cast<WORD>(so->iBitmapFormat == BMF_1BPP ? 1 : 32), nullptr};
+        BITMAP bm{0,
+                  so->sizlBitmap.cx,
+                  so->sizlBitmap.cy,
+                  static_cast<LONG>(so->lDelta),
+                  1,
+                  static_cast<WORD>(so->iBitmapFormat == BMF_1BPP ? 1 : 32),
+                  nullptr};
         return give(&bm, sizeof bm);
       }
-      case ObjectType::Font: return give(&o->font, sizeof o->font);
+      case ObjectType::Font:
+        return give(&o->font, sizeof o->font);
       case ObjectType::Brush: {
         LOGBRUSH lb{static_cast<UINT>(o->null ? BS_NULL : BS_SOLID), o->color, 0};
         return give(&lb, sizeof lb);
       }
-      default: SetLastError(ERROR_INVALID_PARAMETER); return 0;
+      default:
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
     }
   });
 }

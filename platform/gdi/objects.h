@@ -10,12 +10,12 @@ enum class ObjectType { Brush, Pen, Font, Bitmap };
 struct GdiObject {
   ObjectType type;
   bool stock = false;
-  bool null = false;     // NULL_BRUSH, NULL_PEN
-  COLORREF color = 0;    // brushes and pens
-  LONG width = 1;        // pens
-  LOGFONTW font{};       // fonts
+  bool null = false;        // NULL_BRUSH, NULL_PEN
+  COLORREF color = 0;       // brushes and pens
+  LONG width = 1;           // pens
+  LOGFONTW font{};          // fonts
   HSURF surface = nullptr;  // bitmaps: an engine bitmap, top-down
-  int selections = 0;    // DCs holding it selected
+  int selections = 0;       // DCs holding it selected
   bool deletePending = false;
 };
 

@@ -41,7 +41,8 @@ class KeepError {
 bool Query(HANDLE printer, bool driver, std::vector<BYTE>& buffer) {
   DWORD needed = 0;
   auto get = [&](LPBYTE p, DWORD size) {
-    return driver ? GetPrinterDriverW(printer, nullptr, 2, p, size, &needed) : GetPrinterW(printer, 2, p, size, &needed);
+    return driver ? GetPrinterDriverW(printer, nullptr, 2, p, size, &needed)
+                  : GetPrinterW(printer, 2, p, size, &needed);
   };
   if (!get(nullptr, 0) && GetLastError() != ERROR_INSUFFICIENT_BUFFER) return false;
   buffer.assign(needed, 0);

@@ -48,8 +48,8 @@ void FillSolid(SURFOBJ& so, RECTL r, ULONG color, Mix mix) {
   }
 }
 
-void DrawMask(SURFOBJ& so, LONG x, LONG y, const BYTE* mask, LONG width, LONG height, LONG pitch, ULONG color,
-              Mix mix, const RECTL& clip) {
+void DrawMask(SURFOBJ& so, LONG x, LONG y, const BYTE* mask, LONG width, LONG height, LONG pitch, ULONG color, Mix mix,
+              const RECTL& clip) {
   RECTL r = Intersect(Intersect({x, y, x + width, y + height}, clip), Bounds(so));
   if (IsEmpty(r)) return;
   for (LONG py = r.top; py < r.bottom; ++py) {

@@ -23,8 +23,8 @@ enum class Mix { Copy, Merge };
 void FillSolid(SURFOBJ& so, RECTL r, ULONG color, Mix mix = Mix::Copy);
 
 // Draws the 1 bits of a MSB-first mask whose top-left lands at (x, y), inside clip.
-void DrawMask(SURFOBJ& so, LONG x, LONG y, const BYTE* mask, LONG width, LONG height, LONG pitch, ULONG color,
-              Mix mix, const RECTL& clip);
+void DrawMask(SURFOBJ& so, LONG x, LONG y, const BYTE* mask, LONG width, LONG height, LONG pitch, ULONG color, Mix mix,
+              const RECTL& clip);
 
 // A 32-bit B, G, R, x source image, rows top-down.
 struct SourceImage {

@@ -38,9 +38,12 @@ Surface* FromObject(SURFOBJ* pso) {
 
 ULONG MinimumStride(ULONG iFormat, LONG cx) {
   switch (iFormat) {
-    case BMF_1BPP: return static_cast<ULONG>((cx + 7) / 8);
-    case BMF_32BPP: return static_cast<ULONG>(cx) * 4;
-    default: return 0;
+    case BMF_1BPP:
+      return static_cast<ULONG>((cx + 7) / 8);
+    case BMF_32BPP:
+      return static_cast<ULONG>(cx) * 4;
+    default:
+      return 0;
   }
 }
 

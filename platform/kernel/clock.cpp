@@ -17,9 +17,9 @@ using Clock = std::chrono::steady_clock;
 
 struct VirtualClock {
   std::mutex lock;
-  double scale = 1.0;           // real ms per platform ms
-  Clock::time_point realBase;   // real time of the last rebase
-  double virtualBase = 0;       // platform ms at realBase
+  double scale = 1.0;          // real ms per platform ms
+  Clock::time_point realBase;  // real time of the last rebase
+  double virtualBase = 0;      // platform ms at realBase
 
   VirtualClock() {
     realBase = Clock::now();

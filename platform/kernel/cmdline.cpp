@@ -41,8 +41,8 @@ std::u16string BuildCommandLine() {
   // arguments: a stale value inherited through another program never does.
   if (g_handedOver) {
     auto split = t65::SplitCommandLine(HandedOverLine());
-    if (split.size() == wide.size() && std::equal(split.begin() + (split.empty() ? 0 : 1), split.end(),
-                                                  wide.begin() + (wide.empty() ? 0 : 1)))
+    if (split.size() == wide.size() &&
+        std::equal(split.begin() + (split.empty() ? 0 : 1), split.end(), wide.begin() + (wide.empty() ? 0 : 1)))
       return HandedOverLine();
   }
   std::u16string line;
@@ -64,8 +64,10 @@ std::vector<std::u16string> SplitCommandLine(std::u16string_view line) {
   std::u16string program;
   bool quoted = false;
   for (; i < n && (quoted || !IsBlank(line[i])); ++i) {
-    if (line[i] == u'"') quoted = !quoted;
-    else program += line[i];
+    if (line[i] == u'"')
+      quoted = !quoted;
+    else
+      program += line[i];
   }
   out.push_back(std::move(program));
   for (;;) {

@@ -45,15 +45,19 @@ void EmitInteger(std::u16string& out, const Conversion& s, char conv, unsigned l
   const char* digits = conv == 'X' ? "0123456789ABCDEF" : "0123456789abcdef";
   unsigned base = (conv == 'x' || conv == 'X') ? 16 : 10;
   std::u16string body;
-  for (unsigned long long v = magnitude; v; v /= base) body.insert(body.begin(), static_cast<char16_t>(digits[v % base]));
+  for (unsigned long long v = magnitude; v; v /= base)
+    body.insert(body.begin(), static_cast<char16_t>(digits[v % base]));
   // Precision is the minimum digit count; precision 0 prints nothing for 0.
   size_t minDigits = s.precision < 0 ? 1 : static_cast<size_t>(s.precision);
   if (body.size() < minDigits) body.insert(0, minDigits - body.size(), u'0');
   std::u16string prefix;
-  if (negative) prefix = u"-";
+  if (negative)
+    prefix = u"-";
   else if (conv == 'd' || conv == 'i') {
-    if (s.plus) prefix = u"+";
-    else if (s.space) prefix = u" ";
+    if (s.plus)
+      prefix = u"+";
+    else if (s.space)
+      prefix = u" ";
   }
   if (s.alt && base == 16 && magnitude != 0) prefix += conv == 'X' ? u"0X" : u"0x";
   EmitField(out, s, prefix, body, true);
@@ -79,21 +83,34 @@ int wvsprintfW(LPWSTR buffer, LPCWSTR format, va_list args) {
     }
     Conversion s;
     for (;; ++f) {
-      if (*f == u'-') s.left = true;
-      else if (*f == u'+') s.plus = true;
-      else if (*f == u' ') s.space = true;
-      else if (*f == u'0') s.zero = true;
-      else if (*f == u'#') s.alt = true;
-      else break;
+      if (*f == u'-')
+        s.left = true;
+      else if (*f == u'+')
+        s.plus = true;
+      else if (*f == u' ')
+        s.space = true;
+      else if (*f == u'0')
+        s.zero = true;
+      else if (*f == u'#')
+        s.alt = true;
+      else
+        break;
     }
     for (; *f >= u'0' && *f <= u'9'; ++f) s.width = s.width * 10 + (*f - u'0');
     if (*f == u'.') {
       s.precision = 0;
       for (++f; *f >= u'0' && *f <= u'9'; ++f) s.precision = s.precision * 10 + (*f - u'0');
     }
-    if (*f == u'h') { s.size = Conversion::Short; ++f; }
-    else if (*f == u'l') { s.size = Conversion::Long; ++f; }
-    else if (f[0] == u'I' && f[1] == u'6' && f[2] == u'4') { s.size = Conversion::Wide64; f += 3; }
+    if (*f == u'h') {
+      s.size = Conversion::Short;
+      ++f;
+    } else if (*f == u'l') {
+      s.size = Conversion::Long;
+      ++f;
+    } else if (f[0] == u'I' && f[1] == u'6' && f[2] == u'4') {
+      s.size = Conversion::Wide64;
+      f += 3;
+    }
     switch (*f) {
       case u'd':
       case u'i': {

@@ -28,8 +28,8 @@ struct alignas(16) BlockHeader {
 
 struct Heap {
   std::mutex lock;
-  bool linked;       // private heap: blocks are kept in a list
-  SIZE_T maximum;    // 0 = growable
+  bool linked;     // private heap: blocks are kept in a list
+  SIZE_T maximum;  // 0 = growable
   SIZE_T used = 0;
   BlockHeader* first = nullptr;
 };
@@ -60,8 +60,10 @@ void Link(Heap* heap, BlockHeader* b) {
 }
 
 void Unlink(Heap* heap, BlockHeader* b) {
-  if (b->prev) b->prev->next = b->next;
-  else heap->first = b->next;
+  if (b->prev)
+    b->prev->next = b->next;
+  else
+    heap->first = b->next;
   if (b->next) b->next->prev = b->prev;
 }
 
@@ -76,8 +78,10 @@ LPVOID Allocate(Heap* heap, SIZE_T bytes, bool zero) {
   b->heap = heap;
   b->size = bytes;
   b->lockCount = 0;
-  if (heap->linked) Link(heap, b);
-  else b->prev = b->next = nullptr;
+  if (heap->linked)
+    Link(heap, b);
+  else
+    b->prev = b->next = nullptr;
   heap->used += bytes;
   return b + 1;
 }

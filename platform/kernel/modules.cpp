@@ -23,7 +23,7 @@ typedef BOOL (*EntryPoint)(HINSTANCE, DWORD, LPVOID);
 
 struct Module {
   HMODULE base = nullptr;
-  std::string path;  // Linux path of the file
+  std::string path;    // Linux path of the file
   void* dl = nullptr;  // null for platform modules
   int refs = 0;
   std::map<std::string, FARPROC> exports;  // platform modules

@@ -37,8 +37,10 @@ class Process : public t65::KernelObject {
   DWORD Wait(DWORD milliseconds) override {
     std::unique_lock guard(state_->lock);
     auto done = [&] { return state_->exited; };
-    if (milliseconds == INFINITE) state_->changed.wait(guard, done);
-    else if (!state_->changed.wait_for(guard, t65::detail::RealDuration(milliseconds), done)) return WAIT_TIMEOUT;
+    if (milliseconds == INFINITE)
+      state_->changed.wait(guard, done);
+    else if (!state_->changed.wait_for(guard, t65::detail::RealDuration(milliseconds), done))
+      return WAIT_TIMEOUT;
     return WAIT_OBJECT_0;
   }
 
@@ -48,12 +50,17 @@ class Process : public t65::KernelObject {
 
 DWORD ErrorFromSpawn(int err) {
   switch (err) {
-    case ENOENT: return ERROR_FILE_NOT_FOUND;
-    case ENOTDIR: return ERROR_PATH_NOT_FOUND;
+    case ENOENT:
+      return ERROR_FILE_NOT_FOUND;
+    case ENOTDIR:
+      return ERROR_PATH_NOT_FOUND;
     case EACCES:
-    case EPERM: return ERROR_ACCESS_DENIED;
-    case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
-    default: return ERROR_GEN_FAILURE;
+    case EPERM:
+      return ERROR_ACCESS_DENIED;
+    case ENOMEM:
+      return ERROR_NOT_ENOUGH_MEMORY;
+    default:
+      return ERROR_GEN_FAILURE;
   }
 }
 

@@ -53,7 +53,7 @@ HRSRC FindResourceW(HMODULE hModule, LPCWSTR lpName, LPCWSTR lpType) {
         return reinterpret_cast<HRSRC>(const_cast<t65::ResourceEntry*>(&e));
     }
   }
-  SetLastError(!anyTable ? ERROR_RESOURCE_DATA_NOT_FOUND
+  SetLastError(!anyTable   ? ERROR_RESOURCE_DATA_NOT_FOUND
                : !typeSeen ? ERROR_RESOURCE_TYPE_NOT_FOUND
                            : ERROR_RESOURCE_NAME_NOT_FOUND);
   return nullptr;

@@ -162,9 +162,7 @@ BOOL TryEnterCriticalSection(LPCRITICAL_SECTION lpCriticalSection) {
 
 void LeaveCriticalSection(LPCRITICAL_SECTION lpCriticalSection) { MutexIn(lpCriticalSection)->unlock(); }
 
-void DeleteCriticalSection(LPCRITICAL_SECTION lpCriticalSection) {
-  MutexIn(lpCriticalSection)->~recursive_mutex();
-}
+void DeleteCriticalSection(LPCRITICAL_SECTION lpCriticalSection) { MutexIn(lpCriticalSection)->~recursive_mutex(); }
 
 namespace {
 

@@ -19,19 +19,23 @@ int ConditionShift(DWORD typeBit) {
   return index * 3;
 }
 
-BYTE ConditionOf(ULONGLONG mask, DWORD typeBit) {
-  return static_cast<BYTE>((mask >> ConditionShift(typeBit)) & 7);
-}
+BYTE ConditionOf(ULONGLONG mask, DWORD typeBit) { return static_cast<BYTE>((mask >> ConditionShift(typeBit)) & 7); }
 
 // Compares ours against theirs under a condition; ours is the left operand.
 bool Holds(BYTE condition, long long ours, long long theirs) {
   switch (condition) {
-    case VER_EQUAL: return ours == theirs;
-    case VER_GREATER: return ours > theirs;
-    case VER_GREATER_EQUAL: return ours >= theirs;
-    case VER_LESS: return ours < theirs;
-    case VER_LESS_EQUAL: return ours <= theirs;
-    default: return false;
+    case VER_EQUAL:
+      return ours == theirs;
+    case VER_GREATER:
+      return ours > theirs;
+    case VER_GREATER_EQUAL:
+      return ours >= theirs;
+    case VER_LESS:
+      return ours < theirs;
+    case VER_LESS_EQUAL:
+      return ours <= theirs;
+    default:
+      return false;
   }
 }
 

@@ -7,8 +7,8 @@ void CComboBox::GetLBText(int nIndex, CString& text) const {
     text.Empty();
     return;
   }
-  n = static_cast<int>(SendMessage(CB_GETLBTEXT, static_cast<WPARAM>(nIndex),
-                                   reinterpret_cast<LPARAM>(text.GetBufferSetLength(n + 1))));
+  n = static_cast<int>(
+      SendMessage(CB_GETLBTEXT, static_cast<WPARAM>(nIndex), reinterpret_cast<LPARAM>(text.GetBufferSetLength(n + 1))));
   text.ReleaseBuffer(n < 0 ? 0 : n);
 }
 
@@ -51,7 +51,8 @@ CString CListCtrl::GetItemText(int nItem, int nSubItem) const {
     item.iSubItem = nSubItem;
     item.cchTextMax = size;
     item.pszText = text.GetBufferSetLength(size);
-    int n = static_cast<int>(SendMessage(LVM_GETITEMTEXTW, static_cast<WPARAM>(nItem), reinterpret_cast<LPARAM>(&item)));
+    int n =
+        static_cast<int>(SendMessage(LVM_GETITEMTEXTW, static_cast<WPARAM>(nItem), reinterpret_cast<LPARAM>(&item)));
     if (n < size - 1) {
       text.ReleaseBuffer(n < 0 ? 0 : n);
       return text;

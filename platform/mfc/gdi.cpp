@@ -19,8 +19,10 @@ T* Temporary(H handle) {
   T*& slot = (*map)[handle];
   if (!slot) {
     slot = new T;
-    if constexpr (std::is_base_of_v<CDC, T>) slot->m_hDC = handle;
-    else slot->m_hObject = handle;
+    if constexpr (std::is_base_of_v<CDC, T>)
+      slot->m_hDC = handle;
+    else
+      slot->m_hObject = handle;
   }
   return slot;
 }

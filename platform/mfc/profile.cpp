@@ -106,8 +106,8 @@ std::optional<std::u16string> ReadProfileValue(const std::string& path, std::u16
 
 bool WriteProfileValue(const std::string& path, std::u16string_view section, const std::u16string* key,
                        const std::u16string* value) {
-  if (section.empty() || HasLineEnd(section) || (key && (key->empty() || HasLineEnd(*key) ||
-                                                         key->find(u'=') != std::u16string::npos || key->front() == u'[')) ||
+  if (section.empty() || HasLineEnd(section) ||
+      (key && (key->empty() || HasLineEnd(*key) || key->find(u'=') != std::u16string::npos || key->front() == u'[')) ||
       (value && HasLineEnd(*value))) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return false;

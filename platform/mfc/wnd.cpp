@@ -197,6 +197,8 @@ void DDX_Control(CDataExchange* pDX, int nIDC, CWnd& rControl) {
 }
 
 void DDX_Text(CDataExchange* pDX, int nIDC, CString& value) {
-  if (pDX->m_bSaveAndValidate) pDX->m_pDlgWnd->GetDlgItemText(nIDC, value);
-  else pDX->m_pDlgWnd->SetDlgItemText(nIDC, value);
+  if (pDX->m_bSaveAndValidate)
+    pDX->m_pDlgWnd->GetDlgItemText(nIDC, value);
+  else
+    pDX->m_pDlgWnd->SetDlgItemText(nIDC, value);
 }

@@ -122,7 +122,7 @@ bool Channel::Write(const BYTE* data, DWORD size, DWORD timeout, DWORD* written)
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && WaitFor(fd_, POLLOUT, start, timeout)) continue;
     if (*written) return true;
     SetLastError(n < 0 && errno != EAGAIN && errno != EWOULDBLOCK ? ErrorFromErrno(errno, ERROR_WRITE_FAULT)
-                                                                   : ERROR_TIMEOUT);
+                                                                  : ERROR_TIMEOUT);
     return false;
   }
   return true;

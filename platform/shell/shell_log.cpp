@@ -18,11 +18,20 @@ std::string Escape(std::u16string_view field) {
   std::string out;
   for (char c : t65::ToUtf8(field)) {
     switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '\t': out += "\\t"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      default: out += c;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -56,8 +65,8 @@ bool WithLockedLog(int flags, F write) {
 namespace t65::shell {
 
 bool Append(const Request& r) {
-  std::string line = Escape(r.function) + '\t' + Escape(r.verb) + '\t' + Escape(r.file) + '\t' +
-                     Escape(r.parameters) + '\t' + Escape(r.directory) + '\t' + std::to_string(r.show) + '\n';
+  std::string line = Escape(r.function) + '\t' + Escape(r.verb) + '\t' + Escape(r.file) + '\t' + Escape(r.parameters) +
+                     '\t' + Escape(r.directory) + '\t' + std::to_string(r.show) + '\n';
   return WithLockedLog(O_WRONLY | O_APPEND | O_CREAT, [&](int fd) {
     return ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
   });
@@ -72,8 +81,8 @@ std::vector<Request> Log() {
     std::stringstream fields(line);
     for (std::string s; std::getline(fields, s, '\t');) f.push_back(s);
     if (f.size() != 6) continue;
-    out.push_back({Unescape(f[0]), Unescape(f[1]), Unescape(f[2]), Unescape(f[3]), Unescape(f[4]),
-                   std::atoi(f[5].c_str())});
+    out.push_back(
+        {Unescape(f[0]), Unescape(f[1]), Unescape(f[2]), Unescape(f[3]), Unescape(f[4]), std::atoi(f[5].c_str())});
   }
   return out;
 }

@@ -34,7 +34,8 @@ bool SameIgnoringCase(std::u16string_view a, std::u16string_view b) {
 // ("-MapID <n> <file>"), a URL as it is, otherwise the file.
 std::string DesktopTarget(const std::u16string& file, const std::u16string& parameters) {
   std::u16string target = file;
-  std::u16string name = file.substr(file.find_last_of(u"\\/") == std::u16string::npos ? 0 : file.find_last_of(u"\\/") + 1);
+  std::u16string name =
+      file.substr(file.find_last_of(u"\\/") == std::u16string::npos ? 0 : file.find_last_of(u"\\/") + 1);
   if (SameIgnoringCase(name, u"hh.exe")) {
     target = parameters;
     if (parameters.size() > 7 && SameIgnoringCase(parameters.substr(0, 7), u"-MapID ")) {
@@ -46,14 +47,16 @@ std::string DesktopTarget(const std::u16string& file, const std::u16string& para
   return t65::ToLinuxPath(target);
 }
 
-INT_PTR Execute(const char16_t* function, LPCWSTR verb, LPCWSTR file, LPCWSTR parameters, LPCWSTR directory,
-                int show) {
+INT_PTR Execute(const char16_t* function, LPCWSTR verb, LPCWSTR file, LPCWSTR parameters, LPCWSTR directory, int show) {
   if (!file || !*file) return SE_ERR_FNF;
   t65::shell::Append({function, Text(verb), Text(file), Text(parameters), Text(directory), show});
   switch (CurrentMode()) {
-    case Mode::Record: return kStarted;
-    case Mode::Unavailable: return SE_ERR_NOASSOC;
-    case Mode::Desktop: break;
+    case Mode::Record:
+      return kStarted;
+    case Mode::Unavailable:
+      return SE_ERR_NOASSOC;
+    case Mode::Desktop:
+      break;
   }
   std::string target = DesktopTarget(file, Text(parameters));
   std::error_code ec;
@@ -94,8 +97,9 @@ BOOL ShellExecuteExW(SHELLEXECUTEINFOW* pExecInfo) {
   pExecInfo->hInstApp = reinterpret_cast<HINSTANCE>(r);
   pExecInfo->hProcess = nullptr;
   if (r > 32) return TRUE;
-  SetLastError(r == SE_ERR_FNF ? ERROR_FILE_NOT_FOUND : r == SE_ERR_NOASSOC ? ERROR_NO_ASSOCIATION
-                                                                             : ERROR_NOT_ENOUGH_MEMORY);
+  SetLastError(r == SE_ERR_FNF       ? ERROR_FILE_NOT_FOUND
+               : r == SE_ERR_NOASSOC ? ERROR_NO_ASSOCIATION
+                                     : ERROR_NOT_ENOUGH_MEMORY);
   return FALSE;
 }
 

@@ -39,7 +39,8 @@ DWORD DefaultDevMode(PFN_DrvConvertDevMode convert, std::u16string& name, std::v
       DEVMODEW head{};
       std::memcpy(&head, devMode.data(), std::min(devMode.size(), sizeof head));
       size_t total = size_t{head.dmSize} + head.dmDriverExtra;
-      if (head.dmSize < offsetof(DEVMODEW, dmFields) + sizeof(DWORD) || total > devMode.size()) return ERROR_INVALID_DATA;
+      if (head.dmSize < offsetof(DEVMODEW, dmFields) + sizeof(DWORD) || total > devMode.size())
+        return ERROR_INVALID_DATA;
       devMode.resize(total);
       return ERROR_SUCCESS;
     }

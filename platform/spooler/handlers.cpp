@@ -34,8 +34,8 @@ bool ValidDevMode(const std::optional<std::vector<BYTE>>& dm) {
 DWORD CheckPrinterRecord(const PrinterRecord& p) {
   if (!ValidPrinterName(p.name)) return ERROR_INVALID_PRINTER_NAME;
   if (!ValidName(p.portName) || !ValidName(p.driverName)) return ERROR_INVALID_PARAMETER;
-  for (const OptString* s : {&p.shareName, &p.comment, &p.location, &p.sepFile, &p.printProcessor, &p.datatype,
-                             &p.parameters})
+  for (const OptString* s :
+       {&p.shareName, &p.comment, &p.location, &p.sepFile, &p.printProcessor, &p.datatype, &p.parameters})
     if (!ValidText(*s, kMaxText)) return ERROR_INVALID_PARAMETER;
   return ValidDevMode(p.devMode) ? ERROR_SUCCESS : ERROR_INVALID_PARAMETER;
 }
@@ -146,8 +146,8 @@ DWORD Service::OnAddPrinterDriver(Session& s, wire::Reader& in, wire::Writer&) {
   if (!s.admin) return ERROR_ACCESS_DENIED;
   if (!ValidName(d.name) || d.name->empty() || !d.driverPath || !d.dataFile || !d.configFile)
     return ERROR_INVALID_PARAMETER;
-  for (const OptString* t : {&d.environment, &d.driverPath, &d.dataFile, &d.configFile, &d.helpFile,
-                             &d.monitorName, &d.defaultDataType})
+  for (const OptString* t :
+       {&d.environment, &d.driverPath, &d.dataFile, &d.configFile, &d.helpFile, &d.monitorName, &d.defaultDataType})
     if (!ValidText(*t, kMaxText)) return ERROR_INVALID_PARAMETER;
   if (d.dependentFiles && d.dependentFiles->size() > kMaxText) return ERROR_INVALID_PARAMETER;
   return store_->AddDriver(d);
@@ -331,8 +331,7 @@ DWORD Service::AskPort(PrinterId printer, const std::u16string& valueName, std::
   if (options_.queryPort) return options_.queryPort(*p.name, p.portName.value_or(u""), valueName, value);
   // Only a language monitor knows named values.
   DriverRecord d;
-  if (!p.driverName || store_->GetDriver(*p.driverName, d) != ERROR_SUCCESS || !d.monitorName ||
-      d.monitorName->empty())
+  if (!p.driverName || store_->GetDriver(*p.driverName, d) != ERROR_SUCCESS || !d.monitorName || d.monitorName->empty())
     return ERROR_FILE_NOT_FOUND;
   std::shared_ptr<Port> port;
   DWORD error = ports_.Get(p, d, port);

@@ -141,9 +141,9 @@ void JobQueue::Remove(std::map<DWORD, Job>::iterator it) {
   Job& job = it->second;
   JobRow& ended = ended_[it->first] = job.row;
   ended.status = Deleting(job.row.status) ? JOB_STATUS_DELETED
-                 : job.printed           ? JOB_STATUS_PRINTED
-                 : job.sent              ? JOB_STATUS_COMPLETE
-                                         : JOB_STATUS_DELETED;
+                 : job.printed            ? JOB_STATUS_PRINTED
+                 : job.sent               ? JOB_STATUS_COMPLETE
+                                          : JOB_STATUS_DELETED;
   if (ended_.size() > kEndedJobs) ended_.erase(ended_.begin());
   if (it->second.fd >= 0) ::close(it->second.fd);
   store_.DeleteJob(it->first);

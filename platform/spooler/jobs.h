@@ -85,7 +85,7 @@ class JobQueue {
   std::string spoolDir_;
   std::mutex lock_;
   std::condition_variable changed_;
-  std::map<DWORD, Job> jobs_;  // by id, which is submission order
+  std::map<DWORD, Job> jobs_;      // by id, which is submission order
   std::map<DWORD, JobRow> ended_;  // the last jobs that left the queue, status how they ended
 };
 

@@ -57,8 +57,8 @@ DWORD Port::Query(const std::u16string& valueName, std::vector<BYTE>& value) {
     value.assign(size, 0);
     DWORD returned = 0;
     SetLastError(ERROR_SUCCESS);
-    if (!table_->pfnGetPrinterDataFromPort(handle_, 0, name.data(), nullptr, 0,
-                                           reinterpret_cast<LPWSTR>(value.data()), size, &returned))
+    if (!table_->pfnGetPrinterDataFromPort(handle_, 0, name.data(), nullptr, 0, reinterpret_cast<LPWSTR>(value.data()),
+                                           size, &returned))
       return LastErrorOr(ERROR_FILE_NOT_FOUND);
     if (returned <= size) {
       value.resize(returned);

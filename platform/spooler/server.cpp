@@ -115,8 +115,7 @@ ServicePtr StartService(const std::string& stateDir, ServiceOptions options, std
       return nullptr;
     }
     std::vector<uid_t> admins = options.admins ? *options.admins : std::vector<uid_t>{0, dirStat.st_uid};
-    return ServicePtr(
-        new Service(stateDir, std::move(options), std::move(store), std::move(admins), lockFd, listenFd));
+    return ServicePtr(new Service(stateDir, std::move(options), std::move(store), std::move(admins), lockFd, listenFd));
   } catch (const std::exception& e) {
     error = e.what();
     return nullptr;
@@ -127,8 +126,13 @@ void ServiceDeleter::operator()(Service* service) const { delete service; }
 
 Service::Service(const std::string& stateDir, ServiceOptions options, std::unique_ptr<Store> store,
                  std::vector<uid_t> admins, int lockFd, int listenFd)
-    : options_(std::move(options)), store_(std::move(store)), admins_(std::move(admins)), lockFd_(lockFd),
-      listenFd_(listenFd), machineName_(FromUtf8(HostName())), ports_(stateDir + "/" + kPortDirectory),
+    : options_(std::move(options)),
+      store_(std::move(store)),
+      admins_(std::move(admins)),
+      lockFd_(lockFd),
+      listenFd_(listenFd),
+      machineName_(FromUtf8(HostName())),
+      ports_(stateDir + "/" + kPortDirectory),
       jobs_(*store_, stateDir + "/" + kSpoolDirectory) {
   if (::pipe2(wakeFds_, O_CLOEXEC) != 0) wakeFds_[0] = wakeFds_[1] = -1;
   // Jobs accepted before a restart print again.

@@ -46,8 +46,8 @@ class Despooler;
 
 class Service {
  public:
-  Service(const std::string& stateDir, ServiceOptions options, std::unique_ptr<Store> store,
-          std::vector<uid_t> admins, int lockFd, int listenFd);
+  Service(const std::string& stateDir, ServiceOptions options, std::unique_ptr<Store> store, std::vector<uid_t> admins,
+          int lockFd, int listenFd);
   ~Service();
   void Stop();
 

@@ -48,13 +48,13 @@ struct BuiltinForm {
 // The standard paper sizes in the order of their paper size numbers (1, 2,
 // ...), as applications select a spooler form by position.
 constexpr BuiltinForm kBuiltinForms[] = {
-    {u"Letter", 215900, 279400},       {u"Letter Small", 215900, 279400}, {u"Tabloid", 279400, 431800},
-    {u"Ledger", 431800, 279400},       {u"Legal", 215900, 355600},        {u"Statement", 139700, 215900},
-    {u"Executive", 184150, 266700},    {u"A3", 297000, 420000},           {u"A4", 210000, 297000},
-    {u"A4 Small", 210000, 297000},     {u"A5", 148000, 210000},           {u"B4 (JIS)", 257000, 364000},
-    {u"B5 (JIS)", 182000, 257000},     {u"Folio", 215900, 330200},        {u"Quarto", 215000, 275000},
-    {u"10x14", 254000, 355600},        {u"11x17", 279400, 431800},        {u"Note", 215900, 279400},
-    {u"Envelope #9", 98425, 225425},   {u"Envelope #10", 104775, 241300},
+    {u"Letter", 215900, 279400},     {u"Letter Small", 215900, 279400}, {u"Tabloid", 279400, 431800},
+    {u"Ledger", 431800, 279400},     {u"Legal", 215900, 355600},        {u"Statement", 139700, 215900},
+    {u"Executive", 184150, 266700},  {u"A3", 297000, 420000},           {u"A4", 210000, 297000},
+    {u"A4 Small", 210000, 297000},   {u"A5", 148000, 210000},           {u"B4 (JIS)", 257000, 364000},
+    {u"B5 (JIS)", 182000, 257000},   {u"Folio", 215900, 330200},        {u"Quarto", 215000, 275000},
+    {u"10x14", 254000, 355600},      {u"11x17", 279400, 431800},        {u"Note", 215900, 279400},
+    {u"Envelope #9", 98425, 225425}, {u"Envelope #10", 104775, 241300},
 };
 
 // Names compare case-insensitively: rows are keyed by the upper-cased name.
@@ -152,8 +152,8 @@ class Store::Transaction {
 
 std::unique_ptr<Store> Store::Open(const std::string& path, std::string& error) {
   sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
-                           nullptr);
+  int rc =
+      sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
   std::unique_ptr<Store> store(new Store(db));
   if (rc != SQLITE_OK) {
     error = "cannot open " + path + ": " + sqlite3_errstr(rc);
@@ -233,8 +233,8 @@ DWORD Store::GetDriver(const std::u16string& name, DriverRecord& d) {
   if (rc == SQLITE_DONE) return ERROR_UNKNOWN_PRINTER_DRIVER;
   if (rc != SQLITE_ROW) return ERROR_GEN_FAILURE;
   d.version = static_cast<DWORD>(q.ColInt());
-  for (OptString* s : {&d.name, &d.environment, &d.driverPath, &d.dataFile, &d.configFile, &d.helpFile,
-                       &d.monitorName, &d.defaultDataType, &d.dependentFiles})
+  for (OptString* s : {&d.name, &d.environment, &d.driverPath, &d.dataFile, &d.configFile, &d.helpFile, &d.monitorName,
+                       &d.defaultDataType, &d.dependentFiles})
     *s = q.ColStr();
   return ERROR_SUCCESS;
 }
@@ -243,8 +243,8 @@ namespace {
 
 template <class Q>
 void BindPrinter(Q& q, const PrinterRecord& p) {
-  for (const OptString* s : {&p.name, &p.shareName, &p.portName, &p.driverName, &p.comment, &p.location,
-                             &p.sepFile, &p.printProcessor, &p.datatype, &p.parameters})
+  for (const OptString* s : {&p.name, &p.shareName, &p.portName, &p.driverName, &p.comment, &p.location, &p.sepFile,
+                             &p.printProcessor, &p.datatype, &p.parameters})
     q.Str(*s);
   for (DWORD v : {p.attributes, p.priority, p.defaultPriority, p.startTime, p.untilTime}) q.Int(v);
   q.Blob(p.devMode);
@@ -273,9 +273,9 @@ DWORD Store::AddPrinter(const PrinterRecord& p, PrinterId& id) {
   int rc = driver.Step();
   if (rc == SQLITE_DONE) return ERROR_UNKNOWN_PRINTER_DRIVER;
   if (rc != SQLITE_ROW) return ERROR_GEN_FAILURE;
-  Statement insert(db_, (std::string("INSERT INTO printers(key, ") + kPrinterColumns +
-                         ") VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)")
-                            .c_str());
+  Statement insert(
+      db_, (std::string("INSERT INTO printers(key, ") + kPrinterColumns + ") VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)")
+               .c_str());
   insert.Str(Key(*p.name));
   BindPrinter(insert, p);
   rc = insert.Step();

@@ -96,7 +96,8 @@ void Paint(HWND h, ButtonState* s) {
   bool leftText = (GetWindowLongW(h, GWL_STYLE) & BS_LEFTTEXT) != 0;
   LONG top = (r.top + r.bottom - box) / 2;
   RECT mark = leftText ? RECT{r.right - box, top, r.right, top + box} : RECT{r.left, top, r.left + box, top + box};
-  RECT label = leftText ? RECT{r.left, r.top, r.right - box - 4, r.bottom} : RECT{r.left + box + 4, r.top, r.right, r.bottom};
+  RECT label =
+      leftText ? RECT{r.left, r.top, r.right - box - 4, r.bottom} : RECT{r.left + box + 4, r.top, r.right, r.bottom};
   COLORREF ink = GetSysColor(p.enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT);
   HBRUSH face = GetSysColorBrush(s->pushed || !p.enabled ? COLOR_BTNFACE : COLOR_WINDOW);
   if (IsRadio(kind)) {

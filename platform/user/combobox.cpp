@@ -34,8 +34,8 @@ bool IsList(HWND h) { return (Style(h) & 0x3) == CBS_DROPDOWNLIST; }
 void Measure(HWND h, ComboState* s) {
   // The selection field (-1) is measured first, then the list items.
   for (UINT item : {static_cast<UINT>(-1), 0u}) {
-    MEASUREITEMSTRUCT mis{ODT_COMBOBOX, static_cast<UINT>(GetDlgCtrlID(h)), item, 0, item == 0 ? s->itemHeight
-                                                                                              : s->fieldHeight, 0};
+    MEASUREITEMSTRUCT mis{
+        ODT_COMBOBOX, static_cast<UINT>(GetDlgCtrlID(h)), item, 0, item == 0 ? s->itemHeight : s->fieldHeight, 0};
     HWND parent = GetParent(h);
     if (parent) SendMessageW(parent, WM_MEASUREITEM, mis.CtlID, reinterpret_cast<LPARAM>(&mis));
     (item == 0 ? s->itemHeight : s->fieldHeight) = mis.itemHeight;
@@ -113,9 +113,15 @@ void Paint(HWND h, ComboState* s) {
   bool hasItem = s->selected >= 0 && static_cast<size_t>(s->selected) < s->items.size();
   if (Style(h) & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) {
     UINT state = ODS_COMBOBOXEDIT | (p.enabled ? 0 : ODS_DISABLED) | (p.focused ? ODS_SELECTED | ODS_FOCUS : 0);
-    DRAWITEMSTRUCT dis{ODT_COMBOBOX, static_cast<UINT>(GetDlgCtrlID(h)),
-                       hasItem ? static_cast<UINT>(s->selected) : static_cast<UINT>(-1), ODA_DRAWENTIRE, state, h,
-                       p.dc, field, hasItem ? s->items[static_cast<size_t>(s->selected)].data : 0};
+    DRAWITEMSTRUCT dis{ODT_COMBOBOX,
+                       static_cast<UINT>(GetDlgCtrlID(h)),
+                       hasItem ? static_cast<UINT>(s->selected) : static_cast<UINT>(-1),
+                       ODA_DRAWENTIRE,
+                       state,
+                       h,
+                       p.dc,
+                       field,
+                       hasItem ? s->items[static_cast<size_t>(s->selected)].data : 0};
     if (HWND parent = GetParent(h)) SendMessageW(parent, WM_DRAWITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
     return;
   }

@@ -73,18 +73,18 @@ HWND CreateFromTemplate(HINSTANCE inst, const void* data, size_t size, HWND pare
     r.bottom = r.top + h;
   }
   DWORD style = d.style & ~WS_VISIBLE;
-  HWND hDlg = CreateWindowInternal(
-      d.exStyle, d.className.empty() ? u"#32770" : d.className.c_str(), d.caption.c_str(), style, r.left, r.top,
-      r.right - r.left, r.bottom - r.top, parent, nullptr, inst, nullptr, [&](Window& w) {
-        w.dialog = std::make_unique<DialogState>();
-        w.dialog->baseX = bx;
-        w.dialog->baseY = by;
-        w.dialog->modal = modal;
-        if (w.extra.size() >= DWLP_DLGPROC + sizeof(DLGPROC)) {
-          auto p = reinterpret_cast<LONG_PTR>(proc);
-          std::memcpy(w.extra.data() + DWLP_DLGPROC, &p, sizeof p);
-        }
-      });
+  HWND hDlg = CreateWindowInternal(d.exStyle, d.className.empty() ? u"#32770" : d.className.c_str(), d.caption.c_str(),
+                                   style, r.left, r.top, r.right - r.left, r.bottom - r.top, parent, nullptr, inst,
+                                   nullptr, [&](Window& w) {
+                                     w.dialog = std::make_unique<DialogState>();
+                                     w.dialog->baseX = bx;
+                                     w.dialog->baseY = by;
+                                     w.dialog->modal = modal;
+                                     if (w.extra.size() >= DWLP_DLGPROC + sizeof(DLGPROC)) {
+                                       auto p = reinterpret_cast<LONG_PTR>(proc);
+                                       std::memcpy(w.extra.data() + DWLP_DLGPROC, &p, sizeof p);
+                                     }
+                                   });
   if (!hDlg) return nullptr;
   HFONT font = DialogFont(d);
   if (font) {
@@ -94,11 +94,10 @@ HWND CreateFromTemplate(HINSTANCE inst, const void* data, size_t size, HWND pare
   for (const t65::DialogItem& item : d.items) {
     LPCWSTR text = item.textResource ? MAKEINTRESOURCEW(item.textResource) : item.text.c_str();
     const void* creation = item.creationData.empty() ? nullptr : item.creationData.data();
-    HWND ctl = CreateWindowExW(item.exStyle | WS_EX_NOPARENTNOTIFY, item.className.c_str(), text,
-                               item.style | WS_CHILD, Scale(item.x, bx, 4), Scale(item.y, by, 8),
-                               Scale(item.cx, bx, 4), Scale(item.cy, by, 8), hDlg,
-                               reinterpret_cast<HMENU>(static_cast<UINT_PTR>(item.id)), inst,
-                               const_cast<void*>(creation));
+    HWND ctl =
+        CreateWindowExW(item.exStyle | WS_EX_NOPARENTNOTIFY, item.className.c_str(), text, item.style | WS_CHILD,
+                        Scale(item.x, bx, 4), Scale(item.y, by, 8), Scale(item.cx, bx, 4), Scale(item.cy, by, 8), hDlg,
+                        reinterpret_cast<HMENU>(static_cast<UINT_PTR>(item.id)), inst, const_cast<void*>(creation));
     if (ctl && font) SendMessageW(ctl, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     if (!ctl && !(d.style & DS_NOFAILCREATE)) {
       DWORD err = GetLastError();
@@ -224,8 +223,8 @@ INT_PTR DialogBoxParamW(HINSTANCE hInstance, LPCWSTR lpTemplateName, HWND hWndPa
   }
 }
 
-HWND CreateDialogIndirectParamW(HINSTANCE hInstance, LPCDLGTEMPLATEW lpTemplate, HWND hWndParent,
-                                DLGPROC lpDialogFunc, LPARAM lParamInit) {
+HWND CreateDialogIndirectParamW(HINSTANCE hInstance, LPCDLGTEMPLATEW lpTemplate, HWND hWndParent, DLGPROC lpDialogFunc,
+                                LPARAM lParamInit) {
   try {
     return CreateFromTemplate(hInstance, lpTemplate, SIZE_MAX / 2, hWndParent, lpDialogFunc, lParamInit, false);
   } catch (const std::bad_alloc&) {

@@ -13,9 +13,8 @@ struct PredefinedClass {
   const char16_t* name;
 };
 constexpr PredefinedClass kClasses[] = {
-    {DLG_CLASS_BUTTON, u"Button"},       {DLG_CLASS_EDIT, u"Edit"},
-    {DLG_CLASS_STATIC, u"Static"},       {DLG_CLASS_LISTBOX, u"ListBox"},
-    {DLG_CLASS_SCROLLBAR, u"ScrollBar"}, {DLG_CLASS_COMBOBOX, u"ComboBox"},
+    {DLG_CLASS_BUTTON, u"Button"},   {DLG_CLASS_EDIT, u"Edit"},           {DLG_CLASS_STATIC, u"Static"},
+    {DLG_CLASS_LISTBOX, u"ListBox"}, {DLG_CLASS_SCROLLBAR, u"ScrollBar"}, {DLG_CLASS_COMBOBOX, u"ComboBox"},
 };
 
 bool SameNoCase(std::u16string_view a, std::u16string_view b) {
@@ -182,8 +181,7 @@ bool ParseDialogTemplate(const void* data, size_t size, DialogDescription* out) 
         if (c.atom == ordinal) item.className = c.name;
       if (item.className.empty()) return false;
     }
-    if (!r.TextOrOrdinal(&item.text, &item.textResource) || !r.Word(&extra) ||
-        !r.Bytes(extra, &item.creationData))
+    if (!r.TextOrOrdinal(&item.text, &item.textResource) || !r.Word(&extra) || !r.Bytes(extra, &item.creationData))
       return false;
     d.items.push_back(std::move(item));
   }

@@ -19,8 +19,10 @@ LONG Width(HDC hdc, const std::u16string& s) {
 std::u16string WithoutPrefixes(std::u16string_view text) {
   std::u16string out;
   for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == u'&' && i + 1 < text.size()) ++i;
-    else if (text[i] == u'&') continue;
+    if (text[i] == u'&' && i + 1 < text.size())
+      ++i;
+    else if (text[i] == u'&')
+      continue;
     out += text[i];
   }
   return out;
@@ -85,8 +87,8 @@ int DrawTextW(HDC hdc, LPCWSTR lpchText, int cchText, LPRECT lprc, UINT format) 
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  std::u16string_view raw(lpchText, cchText < 0 ? std::char_traits<char16_t>::length(lpchText)
-                                                : static_cast<size_t>(cchText));
+  std::u16string_view raw(lpchText,
+                          cchText < 0 ? std::char_traits<char16_t>::length(lpchText) : static_cast<size_t>(cchText));
   std::u16string text = (format & DT_NOPREFIX) ? std::u16string(raw) : WithoutPrefixes(raw);
   TEXTMETRICW tm{};
   if (!GetTextMetricsW(hdc, &tm)) return 0;
@@ -103,8 +105,10 @@ int DrawTextW(HDC hdc, LPCWSTR lpchText, int cchText, LPRECT lprc, UINT format) 
   }
   LONG top = lprc->top;
   if (format & DT_SINGLELINE) {
-    if (format & DT_VCENTER) top = lprc->top + (lprc->bottom - lprc->top - lineHeight) / 2;
-    else if (format & DT_BOTTOM) top = lprc->bottom - lineHeight;
+    if (format & DT_VCENTER)
+      top = lprc->top + (lprc->bottom - lprc->top - lineHeight) / 2;
+    else if (format & DT_BOTTOM)
+      top = lprc->bottom - lineHeight;
   }
   int saved = SaveDC(hdc);
   if (!(format & DT_NOCLIP)) IntersectClipRect(hdc, lprc->left, lprc->top, lprc->right, lprc->bottom);

@@ -122,8 +122,7 @@ HWND ChildWindowFromPoint(HWND hWndParent, POINT Point) {
   std::lock_guard guard(TableLock());
   for (HWND child : Children(hWndParent)) {
     auto w = Find(child);
-    if (w && Point.x >= w->rect.left && Point.x < w->rect.right && Point.y >= w->rect.top &&
-        Point.y < w->rect.bottom)
+    if (w && Point.x >= w->rect.left && Point.x < w->rect.right && Point.y >= w->rect.top && Point.y < w->rect.bottom)
       return child;
   }
   return hWndParent;

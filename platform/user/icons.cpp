@@ -83,18 +83,27 @@ Rgba SystemIcon(ULONG_PTR which) {
   const char* sign = "i";
   bool triangle = false;
   switch (which) {
-    case 32513: r = 200, g = 30, b = 30, sign = "x"; break;  // IDI_HAND
-    case 32514: sign = "?"; break;                            // IDI_QUESTION
-    case 32515: r = 230, g = 180, b = 0, sign = "!", triangle = true; break;  // IDI_EXCLAMATION
-    case 32512: r = 100, g = 100, b = 100, sign = ""; break;  // IDI_APPLICATION
+    case 32513:
+      r = 200, g = 30, b = 30, sign = "x";
+      break;  // IDI_HAND
+    case 32514:
+      sign = "?";
+      break;  // IDI_QUESTION
+    case 32515:
+      r = 230, g = 180, b = 0, sign = "!", triangle = true;
+      break;  // IDI_EXCLAMATION
+    case 32512:
+      r = 100, g = 100, b = 100, sign = "";
+      break;  // IDI_APPLICATION
   }
   // Sign shapes on a 32 x 32 grid: a stem and a dot, or two crossing bars.
   auto inSign = [&](double x, double y) {
     std::string s = sign;
     if (s == "i") return (std::abs(x - 16) < 2.5 && y > 13 && y < 25) || std::hypot(x - 16, y - 9) < 2.5;
     if (s == "!") return (std::abs(x - 16) < 2.2 && y > 10 && y < 22) || std::hypot(x - 16, y - 25.5) < 2.2;
-    if (s == "x") return (std::abs((x - 16) - (y - 16)) < 3 || std::abs((x - 16) + (y - 16)) < 3) &&
-                         std::abs(x - 16) < 8 && std::abs(y - 16) < 8;
+    if (s == "x")
+      return (std::abs((x - 16) - (y - 16)) < 3 || std::abs((x - 16) + (y - 16)) < 3) && std::abs(x - 16) < 8 &&
+             std::abs(y - 16) < 8;
     if (s == "?")
       return (std::abs(std::hypot(x - 16, y - 12) - 5.5) < 2 && !(y > 12 && x < 16)) ||
              (std::abs(x - 16) < 2 && y > 16 && y < 21) || std::hypot(x - 16, y - 25) < 2.2;
@@ -103,8 +112,8 @@ Rgba SystemIcon(ULONG_PTR which) {
   for (int y = 0; y < kSize; ++y)
     for (int x = 0; x < kSize; ++x) {
       double cx = x + 0.5, cy = y + 0.5;
-      bool inside = triangle ? (cy > 2 && cy < 30 && std::abs(cx - 16) < (cy - 2) * 0.55)
-                             : std::hypot(cx - 16, cy - 16) < 15;
+      bool inside =
+          triangle ? (cy > 2 && cy < 30 && std::abs(cx - 16) < (cy - 2) * 0.55) : std::hypot(cx - 16, cy - 16) < 15;
       if (which == 32512) inside = cx > 3 && cx < 29 && cy > 5 && cy < 27;
       if (!inside) continue;
       uint8_t* p = image.pixels.data() + (y * kSize + x) * 4;

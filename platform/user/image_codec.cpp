@@ -68,8 +68,9 @@ bool DecodeDib(const uint8_t* data, size_t size, size_t pixelsAt, Rgba* out) {
       const uint8_t* bgr;
       uint8_t alpha = 255;
       if (bits <= 8) {
-        unsigned index = bits == 8 ? row[x] : bits == 4 ? (row[x / 2] >> (x % 2 ? 0 : 4)) & 15
-                                                       : (row[x / 8] >> (7 - x % 8)) & 1;
+        unsigned index = bits == 8   ? row[x]
+                         : bits == 4 ? (row[x / 2] >> (x % 2 ? 0 : 4)) & 15
+                                     : (row[x / 8] >> (7 - x % 8)) & 1;
         if (index >= colours) return false;
         bgr = table + index * 4;
       } else {

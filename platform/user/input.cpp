@@ -32,8 +32,7 @@ HWND SetFocus(HWND hWnd) {
   q->focus = hWnd;
   if (old && IsWindow(old)) SendMessageW(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hWnd), 0);
   // The loser may have moved focus elsewhere while it was told.
-  if (hWnd && q->focus == hWnd && IsWindow(hWnd))
-    SendMessageW(hWnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
+  if (hWnd && q->focus == hWnd && IsWindow(hWnd)) SendMessageW(hWnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
   return old;
 }
 

@@ -24,7 +24,7 @@ struct WndClass {
 
 // Per-dialog state kept beside the window.
 struct DialogState {
-  int baseX = 6;  // pixels per 4 horizontal dialog units
+  int baseX = 6;   // pixels per 4 horizontal dialog units
   int baseY = 13;  // pixels per 8 vertical dialog units
   bool modal = false;
   std::atomic<bool> ended = false;  // read by automation on other threads
@@ -39,8 +39,8 @@ struct Window {
   HWND hwnd = nullptr;
   std::shared_ptr<WndClass> cls;
   WNDPROC proc = nullptr;
-  HWND parent = nullptr;  // child windows only
-  HWND owner = nullptr;   // top-level windows only
+  HWND parent = nullptr;       // child windows only
+  HWND owner = nullptr;        // top-level windows only
   std::vector<HWND> children;  // in tab/creation order
   UINT_PTR id = 0;
   std::atomic<DWORD> style = 0;  // read by automation on other threads
@@ -53,8 +53,8 @@ struct Window {
   std::vector<BYTE> extra;
   HFONT font = nullptr;
   HICON icons[2] = {nullptr, nullptr};
-  RECT update{};        // the update region's bounds, client coordinates
-  bool erase = false;   // the background is due too
+  RECT update{};       // the update region's bounds, client coordinates
+  bool erase = false;  // the background is due too
   bool destroying = false;
   std::unique_ptr<DialogState> dialog;
 };
@@ -87,7 +87,7 @@ struct ThreadQueue {
   std::vector<Timer> timers;
   bool quit = false;
   int quitCode = 0;
-  int inSend = 0;  // depth of cross-thread sends being handled
+  int inSend = 0;                              // depth of cross-thread sends being handled
   std::vector<std::shared_ptr<Task>> running;  // tasks being run, innermost last
   bool alive = true;
   // Input state of the thread.
@@ -155,7 +155,7 @@ void RepaintTree(HWND root);
 HBITMAP BackingStore(HWND root);
 
 // Control helpers.
-void NotifyCommand(HWND ctl, WORD code);  // WM_COMMAND to the parent
+void NotifyCommand(HWND ctl, WORD code);     // WM_COMMAND to the parent
 LRESULT NotifyParent(HWND ctl, NMHDR* hdr);  // WM_NOTIFY to the parent
 template <class T>
 T* ControlData(HWND hwnd) {

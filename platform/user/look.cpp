@@ -67,10 +67,18 @@ void DrawArrow(HDC dc, const RECT& r, Arrow direction, bool enabled) {
   for (LONG i = 0; i < size; ++i) {
     RECT line;
     switch (direction) {
-      case Arrow::Down: line = {cx - size + i + 1, cy - size / 2 + i, cx + size - i, cy - size / 2 + i + 1}; break;
-      case Arrow::Up: line = {cx - size + i + 1, cy + size / 2 - i, cx + size - i, cy + size / 2 - i + 1}; break;
-      case Arrow::Right: line = {cx - size / 2 + i, cy - size + i + 1, cx - size / 2 + i + 1, cy + size - i}; break;
-      case Arrow::Left: line = {cx + size / 2 - i, cy - size + i + 1, cx + size / 2 - i + 1, cy + size - i}; break;
+      case Arrow::Down:
+        line = {cx - size + i + 1, cy - size / 2 + i, cx + size - i, cy - size / 2 + i + 1};
+        break;
+      case Arrow::Up:
+        line = {cx - size + i + 1, cy + size / 2 - i, cx + size - i, cy + size / 2 - i + 1};
+        break;
+      case Arrow::Right:
+        line = {cx - size / 2 + i, cy - size + i + 1, cx - size / 2 + i + 1, cy + size - i};
+        break;
+      case Arrow::Left:
+        line = {cx + size / 2 - i, cy - size + i + 1, cx + size / 2 - i + 1, cy + size - i};
+        break;
     }
     FillRect(dc, &line, b);
   }

@@ -344,8 +344,8 @@ UINT_PTR SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT uElapse, TIMERPROC lpTimerF
   std::lock_guard guard(q->lock);
   if (!hWnd) {
     // Thread timers get ids of their own unless an existing one is replaced.
-    bool existing = std::any_of(q->timers.begin(), q->timers.end(),
-                                [&](const Timer& t) { return !t.hwnd && t.id == nIDEvent; });
+    bool existing =
+        std::any_of(q->timers.begin(), q->timers.end(), [&](const Timer& t) { return !t.hwnd && t.id == nIDEvent; });
     if (!existing) {
       static UINT_PTR next = 0x7000;
       nIDEvent = ++next;

@@ -151,12 +151,11 @@ int MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType) {
     Box box{uType, ButtonsOf(uType), 0};
     size_t def = (uType & MB_DEFMASK) >> 8;
     box.defaultId = box.buttons[def < box.buttons.size() ? def : 0].id;
-    std::vector<BYTE> tmpl =
-        BuildDialogTemplate(Layout(lpText ? lpText : u"", lpCaption ? lpCaption : u"Error", box));
+    std::vector<BYTE> tmpl = BuildDialogTemplate(Layout(lpText ? lpText : u"", lpCaption ? lpCaption : u"Error", box));
     std::vector<DWORD> aligned((tmpl.size() + 3) / 4);
     std::memcpy(aligned.data(), tmpl.data(), tmpl.size());
-    INT_PTR answer = DialogBoxIndirectParamW(nullptr, reinterpret_cast<LPCDLGTEMPLATEW>(aligned.data()), hWnd,
-                                             BoxProc, reinterpret_cast<LPARAM>(&box));
+    INT_PTR answer = DialogBoxIndirectParamW(nullptr, reinterpret_cast<LPCDLGTEMPLATEW>(aligned.data()), hWnd, BoxProc,
+                                             reinterpret_cast<LPARAM>(&box));
     if (answer <= 0) return 0;
     NoteMessageBoxAnswered(box.hwnd, uType, static_cast<int>(answer));
     return static_cast<int>(answer);

@@ -143,8 +143,8 @@ HDC WindowDC(HWND hwnd, const RECT* clip) {
   {
     std::lock_guard guard(g_lock);
     auto it = Stores().find(root);
-    resized = it != Stores().end() && (it->second.width != std::max<LONG>(width, 1) ||
-                                       it->second.height != std::max<LONG>(height, 1));
+    resized = it != Stores().end() &&
+              (it->second.width != std::max<LONG>(width, 1) || it->second.height != std::max<LONG>(height, 1));
   }
   HBITMAP store = StoreFor(root, width, height);
   // A new store holds nothing yet: the whole tree is due again.

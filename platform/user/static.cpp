@@ -19,17 +19,36 @@ void Paint(HWND h, StaticState* s) {
   RECT r = p.client;
   switch (kind) {
     case SS_OWNERDRAW: {
-      DRAWITEMSTRUCT dis{ODT_STATIC, static_cast<UINT>(GetDlgCtrlID(h)), 0, ODA_DRAWENTIRE,
-                         p.enabled ? 0u : static_cast<UINT>(ODS_DISABLED), h, p.dc, r, 0};
+      DRAWITEMSTRUCT dis{ODT_STATIC,
+                         static_cast<UINT>(GetDlgCtrlID(h)),
+                         0,
+                         ODA_DRAWENTIRE,
+                         p.enabled ? 0u : static_cast<UINT>(ODS_DISABLED),
+                         h,
+                         p.dc,
+                         r,
+                         0};
       if (HWND parent = GetParent(h)) SendMessageW(parent, WM_DRAWITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
       return;
     }
-    case SS_BLACKRECT: Fill(p.dc, r, COLOR_WINDOWFRAME); return;
-    case SS_GRAYRECT: Fill(p.dc, r, COLOR_BTNSHADOW); return;
-    case SS_WHITERECT: Fill(p.dc, r, COLOR_WINDOW); return;
-    case SS_BLACKFRAME: Frame(p.dc, r, GetSysColor(COLOR_WINDOWFRAME)); return;
-    case SS_GRAYFRAME: Frame(p.dc, r, GetSysColor(COLOR_BTNSHADOW)); return;
-    case SS_WHITEFRAME: Frame(p.dc, r, GetSysColor(COLOR_BTNHIGHLIGHT)); return;
+    case SS_BLACKRECT:
+      Fill(p.dc, r, COLOR_WINDOWFRAME);
+      return;
+    case SS_GRAYRECT:
+      Fill(p.dc, r, COLOR_BTNSHADOW);
+      return;
+    case SS_WHITERECT:
+      Fill(p.dc, r, COLOR_WINDOW);
+      return;
+    case SS_BLACKFRAME:
+      Frame(p.dc, r, GetSysColor(COLOR_WINDOWFRAME));
+      return;
+    case SS_GRAYFRAME:
+      Frame(p.dc, r, GetSysColor(COLOR_BTNSHADOW));
+      return;
+    case SS_WHITEFRAME:
+      Frame(p.dc, r, GetSysColor(COLOR_BTNHIGHLIGHT));
+      return;
     case SS_ETCHEDFRAME: {
       Edge(p.dc, r, false);
       RECT inner = r;
@@ -60,10 +79,10 @@ void Paint(HWND h, StaticState* s) {
     }
     default: {
       Fill(p.dc, r, COLOR_BTNFACE);
-      UINT format = kind == SS_CENTER ? DT_CENTER | DT_WORDBREAK
+      UINT format = kind == SS_CENTER  ? DT_CENTER | DT_WORDBREAK
                     : kind == SS_RIGHT ? DT_RIGHT | DT_WORDBREAK
-                    : kind == SS_LEFT ? DT_LEFT | DT_WORDBREAK
-                                      : DT_LEFT;  // SS_SIMPLE, SS_LEFTNOWORDWRAP
+                    : kind == SS_LEFT  ? DT_LEFT | DT_WORDBREAK
+                                       : DT_LEFT;  // SS_SIMPLE, SS_LEFTNOWORDWRAP
       if (style & SS_NOPREFIX) format |= DT_NOPREFIX;
       if (style & SS_CENTERIMAGE) format = (format & ~DT_WORDBREAK) | DT_SINGLELINE | DT_VCENTER;
       Text(p.dc, WindowText(h), r, format, p.enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT);

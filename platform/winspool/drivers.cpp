@@ -80,8 +80,7 @@ BOOL GetPrinterDriverW(HANDLE hPrinter, LPWSTR pEnvironment, DWORD Level, LPBYTE
     std::vector<BYTE> body;
     wire::Reader in;
     DWORD error = CallOnHandle(
-        hPrinter, wire::Request::GetPrinterDriver, [&](wire::Writer& w) { w.Str(pEnvironment).U32(Level); }, body,
-        in);
+        hPrinter, wire::Request::GetPrinterDriver, [&](wire::Writer& w) { w.Str(pEnvironment).U32(Level); }, body, in);
     if (error != ERROR_SUCCESS) return Result(error);
     DriverRecord r = ReadDriver(in);
     size_t fixed = Level == 3 ? sizeof(DRIVER_INFO_3W) : sizeof(DRIVER_INFO_2W);

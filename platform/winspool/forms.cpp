@@ -12,7 +12,8 @@ BOOL EnumFormsW(HANDLE hPrinter, DWORD Level, LPBYTE pForm, DWORD cbBuf, LPDWORD
     *pcReturned = 0;
     std::vector<BYTE> body;
     wire::Reader in;
-    DWORD error = CallOnHandle(hPrinter, wire::Request::EnumForms, [&](wire::Writer& w) { w.U32(Level); }, body, in);
+    DWORD error = CallOnHandle(
+        hPrinter, wire::Request::EnumForms, [&](wire::Writer& w) { w.U32(Level); }, body, in);
     if (error != ERROR_SUCCESS) return Result(error);
     std::vector<FormRecord> forms(in.Count(8 * 4));
     for (auto& f : forms) f = ReadForm(in);

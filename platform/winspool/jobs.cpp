@@ -49,7 +49,8 @@ void PackJob(const JobRecord& r, BYTE* at, Packer& packer) {
 BOOL Simple(HANDLE hPrinter, wire::Request code) {
   std::vector<BYTE> body;
   wire::Reader in;
-  return Result(CallOnHandle(hPrinter, code, [](wire::Writer&) {}, body, in));
+  return Result(CallOnHandle(
+      hPrinter, code, [](wire::Writer&) {}, body, in));
 }
 
 }  // namespace
@@ -114,8 +115,8 @@ BOOL AbortPrinter(HANDLE hPrinter) {
   return Guarded<BOOL>(FALSE, [&] { return Simple(hPrinter, wire::Request::AbortPrinter); });
 }
 
-BOOL EnumJobsW(HANDLE hPrinter, DWORD FirstJob, DWORD NoJobs, DWORD Level, LPBYTE pJob, DWORD cbBuf,
-               LPDWORD pcbNeeded, LPDWORD pcReturned) {
+BOOL EnumJobsW(HANDLE hPrinter, DWORD FirstJob, DWORD NoJobs, DWORD Level, LPBYTE pJob, DWORD cbBuf, LPDWORD pcbNeeded,
+               LPDWORD pcReturned) {
   return Guarded<BOOL>(FALSE, [&] {
     if (!pcbNeeded || !pcReturned) return Result(ERROR_INVALID_PARAMETER);
     *pcReturned = 0;
@@ -146,7 +147,8 @@ BOOL GetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD cbBuf
     if (Level != 1) return Result(ERROR_INVALID_LEVEL);
     std::vector<BYTE> body;
     wire::Reader in;
-    DWORD error = CallOnHandle(hPrinter, wire::Request::GetJob, [&](wire::Writer& w) { w.U32(JobId); }, body, in);
+    DWORD error = CallOnHandle(
+        hPrinter, wire::Request::GetJob, [&](wire::Writer& w) { w.U32(JobId); }, body, in);
     if (error != ERROR_SUCCESS) return Result(error);
     JobRecord job = ReadJob(in);
     if (!in.Ok()) return Result(ERROR_INVALID_DATA);

@@ -15,14 +15,13 @@ DWORD Done(DWORD error) {
 
 }  // namespace
 
-DWORD GetPrinterDataW(HANDLE hPrinter, LPWSTR pValueName, LPDWORD pType, LPBYTE pData, DWORD nSize,
-                      LPDWORD pcbNeeded) {
+DWORD GetPrinterDataW(HANDLE hPrinter, LPWSTR pValueName, LPDWORD pType, LPBYTE pData, DWORD nSize, LPDWORD pcbNeeded) {
   return Guarded<DWORD>(ERROR_NOT_ENOUGH_MEMORY, [&] {
     if (!pcbNeeded) return Done(ERROR_INVALID_PARAMETER);
     std::vector<BYTE> body;
     wire::Reader in;
-    DWORD error =
-        CallOnHandle(hPrinter, wire::Request::GetPrinterData, [&](wire::Writer& w) { w.Str(pValueName); }, body, in);
+    DWORD error = CallOnHandle(
+        hPrinter, wire::Request::GetPrinterData, [&](wire::Writer& w) { w.Str(pValueName); }, body, in);
     if (error != ERROR_SUCCESS) return Done(error);
     DWORD type = in.U32();
     std::vector<BYTE> value = in.Bytes();

@@ -89,7 +89,8 @@ BOOL PackPrinters(const std::vector<PrinterRecord>& records, DWORD level, LPBYTE
   if (records.empty()) return Result(ERROR_SUCCESS);  // nothing to write: no buffer needed
   if (!buffer) return Result(ERROR_INVALID_PARAMETER);
   Packer packer(buffer, fixed);
-  for (size_t i = 0; i < records.size(); ++i) PackPrinter(records[i], level, buffer + i * PrinterInfoSize(level), packer);
+  for (size_t i = 0; i < records.size(); ++i)
+    PackPrinter(records[i], level, buffer + i * PrinterInfoSize(level), packer);
   return Result(ERROR_SUCCESS);
 }
 
@@ -155,7 +156,8 @@ BOOL DeletePrinter(HANDLE hPrinter) {
   return Guarded<BOOL>(FALSE, [&] {
     std::vector<BYTE> body;
     wire::Reader in;
-    return Result(CallOnHandle(hPrinter, wire::Request::DeletePrinter, [](wire::Writer&) {}, body, in));
+    return Result(CallOnHandle(
+        hPrinter, wire::Request::DeletePrinter, [](wire::Writer&) {}, body, in));
   });
 }
 
@@ -164,7 +166,8 @@ BOOL GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD cbBuf, LPD
     if (!pcbNeeded) return Result(ERROR_INVALID_PARAMETER);
     std::vector<BYTE> body;
     wire::Reader in;
-    DWORD error = CallOnHandle(hPrinter, wire::Request::GetPrinter, [&](wire::Writer& w) { w.U32(Level); }, body, in);
+    DWORD error = CallOnHandle(
+        hPrinter, wire::Request::GetPrinter, [&](wire::Writer& w) { w.U32(Level); }, body, in);
     if (error != ERROR_SUCCESS) return Result(error);
     return PackPrinters({ReadPrinter(in)}, Level, pPrinter, cbBuf, pcbNeeded);
   });

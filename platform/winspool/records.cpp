@@ -32,8 +32,8 @@ void Write(wire::Writer& w, const DriverRecord& r) {
 DriverRecord ReadDriver(wire::Reader& in) {
   DriverRecord r;
   r.version = in.U32();
-  for (OptString* s : {&r.name, &r.environment, &r.driverPath, &r.dataFile, &r.configFile, &r.helpFile,
-                       &r.monitorName, &r.defaultDataType, &r.dependentFiles})
+  for (OptString* s : {&r.name, &r.environment, &r.driverPath, &r.dataFile, &r.configFile, &r.helpFile, &r.monitorName,
+                       &r.defaultDataType, &r.dependentFiles})
     *s = in.Str();
   return r;
 }

@@ -34,9 +34,9 @@ struct FormRecord {
 struct JobRecord {
   DWORD id = 0;
   OptString printerName, machineName, userName, document, datatype;
-  DWORD status = 0;    // JOB_STATUS_*
-  DWORD position = 0;  // 1-based queue order; 1 is the job printing
-  DWORD size = 0;      // bytes spooled
+  DWORD status = 0;       // JOB_STATUS_*
+  DWORD position = 0;     // 1-based queue order; 1 is the job printing
+  DWORD size = 0;         // bytes spooled
   int64_t submitted = 0;  // seconds since 1970, UTC
 };
 

@@ -53,7 +53,8 @@ std::optional<std::u16string> Reader::Str() {
     return std::nullopt;
   }
   std::u16string s(units, u'\0');
-  for (uint32_t i = 0; i < units; ++i) s[i] = static_cast<char16_t>(data_[pos_ + 2 * i] | (data_[pos_ + 2 * i + 1] << 8));
+  for (uint32_t i = 0; i < units; ++i)
+    s[i] = static_cast<char16_t>(data_[pos_ + 2 * i] | (data_[pos_ + 2 * i + 1] << 8));
   pos_ += 2 * static_cast<size_t>(units);
   return s;
 }

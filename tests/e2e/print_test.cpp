@@ -181,8 +181,10 @@ TEST_F(PrintEndToEnd, TwoSidedCardWithMagneticStripeReachesThePrinterAsLaidOut) 
   std::istringstream lines(log);
   static const std::regex cardLine(R"(card \d+:.*)"), trackLine(R"(  track (\d) at \d+ bpi: (.*))");
   for (std::string line; std::getline(lines, line);) {
-    if (std::regex_match(line, m, cardLine)) cards.emplace_back();
-    else if (!cards.empty() && std::regex_match(line, m, trackLine)) cards.back()[m[1]] = m[2];
+    if (std::regex_match(line, m, cardLine))
+      cards.emplace_back();
+    else if (!cards.empty() && std::regex_match(line, m, trackLine))
+      cards.back()[m[1]] = m[2];
   }
   ASSERT_EQ(cards.size(), static_cast<size_t>(copies)) << log;
   std::map<std::string, std::string> sent;

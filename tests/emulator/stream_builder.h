@@ -14,12 +14,12 @@ using Dots = std::array<std::uint8_t, 768>;
 
 Bytes operator+(Bytes a, const Bytes& b);
 Bytes Str(const std::string& s);
-Bytes Cmd(const std::string& letters);                  // ESC NUL STX letters
+Bytes Cmd(const std::string& letters);  // ESC NUL STX letters
 Bytes Block(const Bytes& payload, const char id[2] = "00");
 Bytes Preamble();
 Bytes DataCommand(const std::u16string& text);
-Bytes Ribbon(std::uint8_t r, std::uint8_t k);             // 'J' block
-Bytes LineRecord(const Dots& dots, int repeat = 1);       // 476 wire bytes
+Bytes Ribbon(std::uint8_t r, std::uint8_t k);        // 'J' block
+Bytes LineRecord(const Dots& dots, int repeat = 1);  // 476 wire bytes
 Bytes PanelBlock(char code, const std::string& fields, const std::vector<Bytes>& records);
 Bytes TrackCommand(char track, std::uint8_t density, const Bytes& data);
 

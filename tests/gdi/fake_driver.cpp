@@ -166,12 +166,18 @@ PFN P(F f) {
 }
 
 DRVFN g_table[] = {
-    {INDEX_DrvEnablePDEV, P(EnablePDEV)},     {INDEX_DrvCompletePDEV, P(CompletePDEV)},
-    {INDEX_DrvDisablePDEV, P(DisablePDEV)},   {INDEX_DrvEnableSurface, P(EnableSurface)},
-    {INDEX_DrvDisableSurface, P(DisableSurface)}, {INDEX_DrvResetPDEV, P(ResetPDEV)},
-    {INDEX_DrvTextOut, P(TextOut)},           {INDEX_DrvEscape, P(Escape)},
-    {INDEX_DrvStartDoc, P(StartDoc)},         {INDEX_DrvStartPage, P(StartPage)},
-    {INDEX_DrvSendPage, P(SendPage)},         {INDEX_DrvEndDoc, P(EndDoc)},
+    {INDEX_DrvEnablePDEV, P(EnablePDEV)},
+    {INDEX_DrvCompletePDEV, P(CompletePDEV)},
+    {INDEX_DrvDisablePDEV, P(DisablePDEV)},
+    {INDEX_DrvEnableSurface, P(EnableSurface)},
+    {INDEX_DrvDisableSurface, P(DisableSurface)},
+    {INDEX_DrvResetPDEV, P(ResetPDEV)},
+    {INDEX_DrvTextOut, P(TextOut)},
+    {INDEX_DrvEscape, P(Escape)},
+    {INDEX_DrvStartDoc, P(StartDoc)},
+    {INDEX_DrvStartPage, P(StartPage)},
+    {INDEX_DrvSendPage, P(SendPage)},
+    {INDEX_DrvEndDoc, P(EndDoc)},
 };
 
 }  // namespace

@@ -36,10 +36,10 @@ struct EscapeCall {
 };
 
 struct Controls {
-  SHORT copiesSeen = 0;     // dmCopies of the last DrvEnablePDEV
-  bool lockedOld = false;   // DrvResetPDEV could lock the old surface
-  int failSendPages = 0;    // DrvSendPage fails this many times
-  int failSurfaces = 0;     // DrvEnableSurface fails this many times
+  SHORT copiesSeen = 0;    // dmCopies of the last DrvEnablePDEV
+  bool lockedOld = false;  // DrvResetPDEV could lock the old surface
+  int failSendPages = 0;   // DrvSendPage fails this many times
+  int failSurfaces = 0;    // DrvEnableSurface fails this many times
   TextCall text;
   EscapeCall escape;
 };

@@ -43,14 +43,9 @@ TEST(MemoryDC, RasterOperationsCombineSourceAndDestination) {
     DWORD rop;
     COLORREF want;
   } cases[] = {
-      {SRCCOPY, src},
-      {SRCAND, src & dst},
-      {SRCPAINT, src | dst},
-      {SRCINVERT, src ^ dst},
-      {NOTSRCCOPY, ~src & 0xFFFFFF},
-      {DSTINVERT, ~dst & 0xFFFFFF},
-      {BLACKNESS, kBlack},
-      {WHITENESS, kWhite},
+      {SRCCOPY, src},         {SRCAND, src & dst},           {SRCPAINT, src | dst},
+      {SRCINVERT, src ^ dst}, {NOTSRCCOPY, ~src & 0xFFFFFF}, {DSTINVERT, ~dst & 0xFFFFFF},
+      {BLACKNESS, kBlack},    {WHITENESS, kWhite},
   };
   Mem s(2, 2);
   s.Fill(src, {0, 0, 2, 2});
@@ -77,7 +72,7 @@ TEST(MemoryDC, AMonochromeMaskLetsATransparentColourThrough) {
   picture.Fill(kGrey, {1, 0, 2, 1});
   Mem mask(2, 1, false);
   EXPECT_EQ(GetDeviceCaps(mask.dc, BITSPIXEL), 32);  // the screen's, whatever is selected
-  SetBkColor(picture.dc, kGrey);  // colour to mono: the background colour becomes 1
+  SetBkColor(picture.dc, kGrey);                     // colour to mono: the background colour becomes 1
   ASSERT_TRUE(BitBlt(mask.dc, 0, 0, 2, 1, picture.dc, 0, 0, SRCCOPY));
   EXPECT_EQ(GetPixel(mask.dc, 0, 0), kBlack);
   EXPECT_EQ(GetPixel(mask.dc, 1, 0), kWhite);

@@ -100,10 +100,10 @@ TEST_F(PrinterDCTest, ADocumentCallsTheDriverAndTheSpoolerInTheEnginesOrder) {
   EXPECT_GT(EndPage(hdc), 0);
   EXPECT_GT(EndDoc(hdc), 0);
   EXPECT_TRUE(DeleteDC(hdc));
-  EXPECT_EQ(Take(), (Calls{"DrvEnableDriver", "DrvEnablePDEV", "DrvCompletePDEV", "DrvEnableSurface",
-                           "StartDocPrinter", "DrvStartDoc 1", "StartPagePrinter", "DrvStartPage", "DrvSendPage",
-                           "WritePrinter", "EndPagePrinter", "DrvEndDoc", "EndDocPrinter", "DrvDisableSurface",
-                           "DrvDisablePDEV", "DrvDisableDriver"}));
+  EXPECT_EQ(Take(),
+            (Calls{"DrvEnableDriver", "DrvEnablePDEV", "DrvCompletePDEV", "DrvEnableSurface", "StartDocPrinter",
+                   "DrvStartDoc 1", "StartPagePrinter", "DrvStartPage", "DrvSendPage", "WritePrinter", "EndPagePrinter",
+                   "DrvEndDoc", "EndDocPrinter", "DrvDisableSurface", "DrvDisablePDEV", "DrvDisableDriver"}));
 }
 
 TEST_F(PrinterDCTest, ResetInsideADocumentHandsOverToTheNewDeviceInTheSameJob) {
@@ -117,8 +117,8 @@ TEST_F(PrinterDCTest, ResetInsideADocumentHandsOverToTheNewDeviceInTheSameJob) {
   Take();
   DEVMODEW back = Devmode(1);
   EXPECT_EQ(ResetDCW(hdc, &back), hdc);
-  EXPECT_EQ(Take(), (Calls{"DrvEnablePDEV", "DrvCompletePDEV", "DrvResetPDEV", "DrvDisableSurface",
-                           "DrvDisablePDEV", "DrvEnableSurface", "DrvStartDoc " + std::to_string(job)}));
+  EXPECT_EQ(Take(), (Calls{"DrvEnablePDEV", "DrvCompletePDEV", "DrvResetPDEV", "DrvDisableSurface", "DrvDisablePDEV",
+                           "DrvEnableSurface", "DrvStartDoc " + std::to_string(job)}));
   EXPECT_TRUE(controls_->lockedOld);
   StartPage(hdc);
   EndPage(hdc);
@@ -129,8 +129,8 @@ TEST_F(PrinterDCTest, ResetInsideADocumentHandsOverToTheNewDeviceInTheSameJob) {
 
   // Between documents the new device starts no document.
   EXPECT_EQ(ResetDCW(hdc, &back), hdc);
-  EXPECT_EQ(Take(), (Calls{"DrvEnablePDEV", "DrvCompletePDEV", "DrvResetPDEV", "DrvDisableSurface",
-                           "DrvDisablePDEV", "DrvEnableSurface"}));
+  EXPECT_EQ(Take(), (Calls{"DrvEnablePDEV", "DrvCompletePDEV", "DrvResetPDEV", "DrvDisableSurface", "DrvDisablePDEV",
+                           "DrvEnableSurface"}));
   DeleteDC(hdc);
 }
 
@@ -186,9 +186,11 @@ TEST_F(PrinterDCTest, DeviceCapsComeFromTheDriversGdiInfo) {
     int portrait;
     int landscape;
   } cases[] = {
-      {HORZRES, 200, 100},       {VERTRES, 100, 200},         {LOGPIXELSX, 300, 300},
-      {PHYSICALWIDTH, 206, 106}, {PHYSICALOFFSETX, 3, 3},     {PHYSICALOFFSETY, 4, 4},
-      {HORZSIZE, 16, 8},         {TECHNOLOGY, DT_RASPRINTER, DT_RASPRINTER}, {BITSPIXEL, 32, 32},
+      {HORZRES, 200, 100},     {VERTRES, 100, 200},
+      {LOGPIXELSX, 300, 300},  {PHYSICALWIDTH, 206, 106},
+      {PHYSICALOFFSETX, 3, 3}, {PHYSICALOFFSETY, 4, 4},
+      {HORZSIZE, 16, 8},       {TECHNOLOGY, DT_RASPRINTER, DT_RASPRINTER},
+      {BITSPIXEL, 32, 32},
   };
   HDC p = Create(&portrait), l = Create(&landscape);
   ASSERT_TRUE(p && l);
@@ -237,8 +239,8 @@ TEST_F(PrinterDCTest, DeletingADcInsideADocumentAbortsIt) {
   StartPage(hdc);
   Take();
   DeleteDC(hdc);
-  EXPECT_EQ(Take(), (Calls{"DrvEndDoc abort", "AbortPrinter", "DrvDisableSurface", "DrvDisablePDEV",
-                           "DrvDisableDriver"}));
+  EXPECT_EQ(Take(),
+            (Calls{"DrvEndDoc abort", "AbortPrinter", "DrvDisableSurface", "DrvDisablePDEV", "DrvDisableDriver"}));
 }
 
 TEST_F(PrinterDCTest, EscapesReachTheDriverUnchanged) {
@@ -339,13 +341,11 @@ TEST_F(PrinterDCTest, DrawingLandsInTheDeviceSurfaceAsPalRgb) {
   bmi.bmiHeader.biWidth = bmi.bmiHeader.biHeight = 2;
   bmi.bmiHeader.biPlanes = 1;
   bmi.bmiHeader.biBitCount = 32;
-  EXPECT_EQ(FirstPixelOfPage(hdc,
-                             [&] {
-                               EXPECT_EQ(StretchDIBits(hdc, 0, 0, 200, 100, 0, 0, 2, 2, dib, &bmi, DIB_RGB_COLORS,
-                                                       SRCCOPY),
-                                         2);
-                             }),
-            (std::vector<BYTE>{0x10, 0x20, 0x30, 0}));
+  EXPECT_EQ(
+      FirstPixelOfPage(
+          hdc,
+          [&] { EXPECT_EQ(StretchDIBits(hdc, 0, 0, 200, 100, 0, 0, 2, 2, dib, &bmi, DIB_RGB_COLORS, SRCCOPY), 2); }),
+      (std::vector<BYTE>{0x10, 0x20, 0x30, 0}));
 
   SelectObject(hdc, red);
   EXPECT_EQ(FirstPixelOfPage(hdc, [&] { PatBlt(hdc, 0, 0, 1, 1, PATCOPY); }), (std::vector<BYTE>{255, 0, 0, 0}));

@@ -43,8 +43,8 @@ class RenderVerbTest : public ::testing::Test {
 
   Result Render(const std::string& layout, const std::string& out, const std::string& options = "") {
     fs::path stdoutFile = fs::path(dir_) / "stdout", stderrFile = fs::path(dir_) / "stderr";
-    std::string command = "T65_HOME='" + dir_ + "' '" + tool_.string() + "' render '" + layout + "' -o '" + out +
-                          "' " + options + " >'" + stdoutFile.string() + "' 2>'" + stderrFile.string() + "'";
+    std::string command = "T65_HOME='" + dir_ + "' '" + tool_.string() + "' render '" + layout + "' -o '" + out + "' " +
+                          options + " >'" + stdoutFile.string() + "' 2>'" + stderrFile.string() + "'";
     int raw = std::system(command.c_str());
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(stdoutFile), Slurp(stderrFile)};
   }
@@ -86,8 +86,9 @@ TEST_F(RenderVerbTest, BadLayoutsGetOneMessageNamingTheProblem) {
        "front.texts[0]: unknown key \"colour2\""},
       {"image not a PNG", "{\"back\": {\"background\": \"fake.png\"}}", "is not a PNG file"},
       {"missing image", "{\"front\": {\"background\": \"none.png\"}}", "cannot open image"},
-      {"bad colour", "{\"front\": {\"rectangles\": [{\"x\": 0, \"y\": 0, \"width\": 5, \"height\": 5, "
-                     "\"colour\": \"red\"}]}}",
+      {"bad colour",
+       "{\"front\": {\"rectangles\": [{\"x\": 0, \"y\": 0, \"width\": 5, \"height\": 5, "
+       "\"colour\": \"red\"}]}}",
        "front.rectangles[0].colour: must be written #RRGGBB"},
       {"bad setting", "{\"settings\": {\"orientation\": \"sideways\"}, \"front\": {}}", "settings.orientation"},
       {"no side", "{\"settings\": {}}", "neither \"front\" nor \"back\""},
@@ -148,11 +149,20 @@ TEST_F(RenderVerbTest, CardsOfATwoSidedDocumentPairUpPageByPage) {
   const std::string black = R"({"texts": [{"x": 10, "y": 10, "size": 20, "text": "K"}]})";
   Result r;
   t65emu::DecodedStream s = RenderAndDecode(R"({"settings": {"duplex": true}, "cards": [)"
-                                            R"({"front": )" + red + R"(, "back": )" + black + "}, "
-                                            R"({"front": )" + red + "}, "
-                                            R"({"front": )" + red + R"(, "back": )" + black + "}, "
-                                            R"({"back": )" + black + "}, "
-                                            R"({"front": )" + red + "}]}",
+                                            R"({"front": )" +
+                                                red + R"(, "back": )" + black +
+                                                "}, "
+                                                R"({"front": )" +
+                                                red +
+                                                "}, "
+                                                R"({"front": )" +
+                                                red + R"(, "back": )" + black +
+                                                "}, "
+                                                R"({"back": )" +
+                                                black +
+                                                "}, "
+                                                R"({"front": )" +
+                                                red + "}]}",
                                             &r, "--verbose");
   ASSERT_EQ(s.cards.size(), 5u);
   const bool front[] = {true, true, true, false, true}, back[] = {true, false, true, true, false};
@@ -228,9 +238,11 @@ TEST_F(RenderVerbTest, PassThroughEscapesActInDrawingOrder) {
     std::vector<std::string> tracks;  // read back, in order
   } cases[] = {
       {"text, then a replacing escape",
-       R"([{"text": {"x": 0, "y": 0, "text": "~1ABC"}}, {"passthrough": "~1XYZ"}])", {"XYZ"}},
+       R"([{"text": {"x": 0, "y": 0, "text": "~1ABC"}}, {"passthrough": "~1XYZ"}])",
+       {"XYZ"}},
       {"an escape, then text appended",
-       R"([{"passthrough": "~1XYZ"}, {"text": {"x": 0, "y": 0, "text": "~1ABC"}}])", {"XYZABC"}},
+       R"([{"passthrough": "~1XYZ"}, {"text": {"x": 0, "y": 0, "text": "~1ABC"}}])",
+       {"XYZABC"}},
       {"hopper choice", R"([{"passthrough": {"hex": "1B 55 31 48"}}, {"passthrough": "~2123"}])", {"123"}},
   };
   for (const Case& c : cases) {
@@ -259,8 +271,10 @@ TEST_F(RenderVerbTest, PassThroughEscapesActInDrawingOrder) {
 TEST_F(RenderVerbTest, GlyphIndexTextPrintsAsItsCharacters) {
   auto side = [](bool glyphs) {
     std::string g = glyphs ? "true" : "false";
-    return R"({"texts": [{"x": 20, "y": 20, "size": 16, "glyphs": )" + g + R"(, "text": "Glyphs 0123"},)"
-           R"(           {"x": 0, "y": 0, "glyphs": )" + g + R"(, "text": "~1GLYPH1"}]})";
+    return R"({"texts": [{"x": 20, "y": 20, "size": 16, "glyphs": )" + g +
+           R"(, "text": "Glyphs 0123"},)"
+           R"(           {"x": 0, "y": 0, "glyphs": )" +
+           g + R"(, "text": "~1GLYPH1"}]})";
   };
   t65emu::DecodedStream s =
       RenderAndDecode(R"({"cards": [{"front": )" + side(false) + R"(}, {"front": )" + side(true) + "}]}");

@@ -50,12 +50,23 @@ TEST_F(PortMonitorTest, PortNamesNeverNameAPathOfTheirOwn) {
     const char16_t* name;
     bool accepted;
   } cases[] = {
-      {u"T65EMU:", true},           {u"t65emu:printer.sock", true}, {u"FILE:card-1.prn", true},
-      {u"/dev/usb/lp0", true},      {u"/dev/usb/lp12", true},       {u"T65EMU:../spoold.sock", false},
-      {u"T65EMU:/etc/passwd", false}, {u"T65EMU:.hidden", false},   {u"FILE:", false},
-      {u"FILE:a/b", false},         {u"FILE:..", false},            {u"/dev/usb/lp", false},
-      {u"/dev/usb/lpX", false},     {u"/dev/usb/lp0/../sda", false}, {u"/dev/sda", false},
-      {u"COM1", false},             {u"", false},
+      {u"T65EMU:", true},
+      {u"t65emu:printer.sock", true},
+      {u"FILE:card-1.prn", true},
+      {u"/dev/usb/lp0", true},
+      {u"/dev/usb/lp12", true},
+      {u"T65EMU:../spoold.sock", false},
+      {u"T65EMU:/etc/passwd", false},
+      {u"T65EMU:.hidden", false},
+      {u"FILE:", false},
+      {u"FILE:a/b", false},
+      {u"FILE:..", false},
+      {u"/dev/usb/lp", false},
+      {u"/dev/usb/lpX", false},
+      {u"/dev/usb/lp0/../sda", false},
+      {u"/dev/sda", false},
+      {u"COM1", false},
+      {u"", false},
   };
   for (const auto& c : cases) {
     HANDLE port = nullptr;
@@ -118,8 +129,8 @@ class EmulatorTest : public PortMonitorTest {
     ASSERT_TRUE(server_->Start(&error)) << error;
     ASSERT_NE(library_.Table(), nullptr);
     table_ = library_.Table();
-    ASSERT_TRUE(table_->pfnOpenPortEx(library_.Handle(), lowerHandle_, W(u"T65EMU:"), W(u"Card Printer"), &port_,
-                                      lower_));
+    ASSERT_TRUE(
+        table_->pfnOpenPortEx(library_.Handle(), lowerHandle_, W(u"T65EMU:"), W(u"Card Printer"), &port_, lower_));
   }
   void TearDown() override {
     if (port_) {
@@ -227,8 +238,8 @@ TEST_F(EmulatorTest, EveryValueNameHasItsOutcome) {
 
 TEST_F(EmulatorTest, ActionCommandsReachThePrinterWithoutData) {
   for (const char16_t* name : {u"MoveTo/0", u"MoveTo/1", u"MoveTo/2", u"MoveTo/3", u"MoveTo/4", u"MoveTo/5",
-                               u"MoveTo/6", u"SimulateButtonPress/0", u"SimulateButtonPress/2",
-                               u"UtilityCommand/1", u"UtilityCommand/2", u"UtilityCommand/9", u"CancelPrint"}) {
+                               u"MoveTo/6", u"SimulateButtonPress/0", u"SimulateButtonPress/2", u"UtilityCommand/1",
+                               u"UtilityCommand/2", u"UtilityCommand/9", u"CancelPrint"}) {
     Answer a = Query(name);
     EXPECT_FALSE(a.ok) << t65::ToUtf8(name);
     EXPECT_EQ(a.returned, 0u) << t65::ToUtf8(name);

@@ -75,8 +75,8 @@ struct FakeCalls {
     *read = n;
     return TRUE;
   }
-  static BOOL WINAPI GetPrinterDataFromPort(HANDLE h, DWORD control, LPWSTR, LPWSTR, DWORD, LPWSTR out,
-                                            DWORD outSize, LPDWORD returned) {
+  static BOOL WINAPI GetPrinterDataFromPort(HANDLE h, DWORD control, LPWSTR, LPWSTR, DWORD, LPWSTR out, DWORD outSize,
+                                            LPDWORD returned) {
     FakePrinter* p = Of(h);
     std::lock_guard guard(p->lock);
     p->calls_.push_back("GetPrinterDataFromPort " + std::to_string(control));

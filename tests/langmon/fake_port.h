@@ -27,15 +27,15 @@ class FakePrinter {
   HANDLE Handle() { return this; }
 
   std::mutex lock;
-  bool deaf = false;          // takes commands, never answers
-  bool cannotRead = false;    // ReadPort fails with ERROR_NOT_SUPPORTED
-  int endDocFailures = 0;     // that many EndDocPort calls fail
-  DWORD writeLimit = 0;       // a write takes at most this many bytes (0: all)
+  bool deaf = false;        // takes commands, never answers
+  bool cannotRead = false;  // ReadPort fails with ERROR_NOT_SUPPORTED
+  int endDocFailures = 0;   // that many EndDocPort calls fail
+  DWORD writeLimit = 0;     // a write takes at most this many bytes (0: all)
   // Bytes the printer still takes before it is unplugged (negative: no
   // limit); the write that reaches the limit takes what fits, later writes
   // fail until a test plugs it in again.
   long long writeBudget = -1;
-  std::string deviceId;       // empty: the device ID is not supported
+  std::string deviceId;  // empty: the device ID is not supported
   // While closed, ReadPort waits (a slow printer); readWaiting tells a test
   // that a read is held there.
   bool gateOpen = true;

@@ -80,7 +80,8 @@ TEST(JobStreamTest, EveryCuttingSendsEachByteOnceAndQueriesOnlyBetweenPanelPairs
   const struct {
     size_t chunk;
     DWORD writeLimit;
-  } cases[] = {{1, 0}, {5, 0}, {7, 3}, {9, 0}, {11, 0}, {13, 0}, {100, 0}, {477, 200}, {1024, 0}, {4096, 1000}, {65536, 0}};
+  } cases[] = {{1, 0},   {5, 0},     {7, 3},    {9, 0},       {11, 0},   {13, 0},
+               {100, 0}, {477, 200}, {1024, 0}, {4096, 1000}, {65536, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "chunk " << c.chunk << ", writes of " << c.writeLimit);
     Outcome run = Drive(s.bytes, c.chunk, c.writeLimit);

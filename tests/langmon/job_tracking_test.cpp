@@ -84,8 +84,8 @@ class JobTrackingTest : public testing::Test {
 
     table_ = library_.Table();
     ASSERT_NE(table_, nullptr);
-    ASSERT_TRUE(table_->pfnOpenPortEx(library_.Handle(), fake_.Handle(), W(u"USB001"), W(kPrinter), &port_,
-                                      fake_.Table()));
+    ASSERT_TRUE(
+        table_->pfnOpenPortEx(library_.Handle(), fake_.Handle(), W(u"USB001"), W(kPrinter), &port_, fake_.Table()));
     Status(0);
     fake_.Answer(Cmd("NV"), "Ver:1.10,");
   }
@@ -102,8 +102,8 @@ class JobTrackingTest : public testing::Test {
 
   // The printer's status answer: its error number, busy flag and print state.
   void Status(int error, int busy = 0, int print = 0) {
-    fake_.Answer(Cmd("Nr"), "ERR:" + std::to_string(busy) + "," + std::to_string(error) + ",0," +
-                                std::to_string(print) + ",0,5,");
+    fake_.Answer(Cmd("Nr"),
+                 "ERR:" + std::to_string(busy) + "," + std::to_string(error) + ",0," + std::to_string(print) + ",0,5,");
   }
 
   std::string Data(const char16_t* name) {
@@ -196,8 +196,8 @@ TEST_F(JobTrackingTest, PrinterThatVanishesMidJobGetsTheRestOnceItIsBack) {
   const CardStream s = Cards(2);
   {
     std::lock_guard guard(fake_.lock);
-    fake_.writeLimit = 300;     // partial writes
-    fake_.writeBudget = 2500;   // gone inside the first panel
+    fake_.writeLimit = 300;    // partial writes
+    fake_.writeBudget = 2500;  // gone inside the first panel
   }
   int callsWhileGone = 0;
   JobRun run = Print(s.bytes, 65536, [&](size_t) {

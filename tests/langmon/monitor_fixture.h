@@ -43,8 +43,8 @@ class MonitorLibrary {
 // The outcome of one printer-data query through GetPrinterDataFromPort.
 struct Answer {
   BOOL ok;
-  DWORD error;      // last error when not ok
-  DWORD returned;   // the reported size
+  DWORD error;     // last error when not ok
+  DWORD returned;  // the reported size
   std::string text;
 };
 
@@ -52,8 +52,8 @@ inline Answer QueryPort(LPMONITOR2 table, HANDLE port, const char16_t* valueName
   std::string buffer(outSize, '\x7F');
   Answer a{};
   SetLastError(ERROR_SUCCESS);
-  a.ok = table->pfnGetPrinterDataFromPort(port, 0, W(valueName), nullptr, 0,
-                                          reinterpret_cast<LPWSTR>(buffer.data()), outSize, &a.returned);
+  a.ok = table->pfnGetPrinterDataFromPort(port, 0, W(valueName), nullptr, 0, reinterpret_cast<LPWSTR>(buffer.data()),
+                                          outSize, &a.returned);
   a.error = a.ok ? ERROR_SUCCESS : GetLastError();
   if (a.ok && a.returned && a.returned <= outSize) a.text.assign(buffer.c_str());
   return a;

@@ -32,8 +32,8 @@ class MonitorTest : public testing::Test {
   }
   HANDLE Open(const char16_t* name, FakePrinter& printer) {
     HANDLE port = nullptr;
-    EXPECT_TRUE(table_->pfnOpenPortEx(library_.Handle(), printer.Handle(), W(name), W(u"Card Printer"), &port,
-                                      printer.Table()))
+    EXPECT_TRUE(
+        table_->pfnOpenPortEx(library_.Handle(), printer.Handle(), W(name), W(u"Card Printer"), &port, printer.Table()))
         << GetLastError();
     return port;
   }
@@ -73,9 +73,9 @@ TEST_F(MonitorTest, OpenPortExRefusesBadArguments) {
     bool handle;
     LPMONITOR2 lower;
   } cases[] = {
-      {nullptr, u"P", true, printer.Table()}, {u"", u"P", true, printer.Table()},
+      {nullptr, u"P", true, printer.Table()},  {u"", u"P", true, printer.Table()},
       {u"X1", nullptr, true, printer.Table()}, {u"X1", u"", true, printer.Table()},
-      {u"X1", u"P", false, printer.Table()},  {u"X1", u"P", true, nullptr},
+      {u"X1", u"P", false, printer.Table()},   {u"X1", u"P", true, nullptr},
       {u"X1", u"P", true, &incomplete},
   };
   for (const auto& c : cases) {
@@ -96,8 +96,8 @@ TEST_F(MonitorTest, PortNameIsOpenOnceInAnyCase) {
   HANDLE port = Open(u"usb001", printer);
   ASSERT_NE(port, nullptr);
   HANDLE second = nullptr;
-  EXPECT_FALSE(table_->pfnOpenPortEx(library_.Handle(), printer.Handle(), W(u"USB001"), W(u"Other"), &second,
-                                     printer.Table()));
+  EXPECT_FALSE(
+      table_->pfnOpenPortEx(library_.Handle(), printer.Handle(), W(u"USB001"), W(u"Other"), &second, printer.Table()));
   EXPECT_EQ(GetLastError(), DWORD(ERROR_BUSY));
   EXPECT_TRUE(table_->pfnClosePort(port));
   HANDLE again = Open(u"USB001", printer);

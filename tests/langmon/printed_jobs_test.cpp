@@ -135,8 +135,8 @@ class PrintedJobsTest : public testing::Test {
     DOC_INFO_1W doc{W(u"card"), nullptr, W(u"RAW")};
     DWORD job = StartDocPrinterW(printer_, 1, reinterpret_cast<LPBYTE>(&doc));
     DWORD written = 0;
-    bool ok = job && WritePrinter(printer_, const_cast<BYTE*>(bytes.data()), static_cast<DWORD>(bytes.size()),
-                                  &written) &&
+    bool ok = job &&
+              WritePrinter(printer_, const_cast<BYTE*>(bytes.data()), static_cast<DWORD>(bytes.size()), &written) &&
               written == bytes.size();
     return EndDocPrinter(printer_) && ok ? job : 0;
   }

@@ -185,16 +185,41 @@ TEST(PacketTest, ParseHeader) {
       {"\x1B", true, 0, 0},
       {"\x1B\x5F", true, 0, 0},
       {"\x1B\x41", false, 0, 0},
-      {"\x1B\x5F" "00\x01\x02\x03", true, 0, 0},
-      {std::string("\x1B\x5F" "00\x00\x00\x01\x23", 8), true, 8, 0x123},
-      {std::string("\x1B\x5F" "00\x80\x00\x00\x00" "payload", 15), true, 8, 0x80000000u},
-      {std::string("\x1B\x5F" "00\x00\x00\x00\x00", 8), true, 8, 0},
+      {"\x1B\x5F"
+       "00\x01\x02\x03",
+       true, 0, 0},
+      {std::string("\x1B\x5F"
+                   "00\x00\x00\x01\x23",
+                   8),
+       true, 8, 0x123},
+      {std::string("\x1B\x5F"
+                   "00\x80\x00\x00\x00"
+                   "payload",
+                   15),
+       true, 8, 0x80000000u},
+      {std::string("\x1B\x5F"
+                   "00\x00\x00\x00\x00",
+                   8),
+       true, 8, 0},
       // The data command is framed by its own length.
       {std::string("\x1B\x00", 2), true, 0, 0},
-      {std::string("\x1B\x00\x02" "D00", 6), true, 0, 0},
-      {std::string("\x1B\x00\x02" "D0042" "\x41\x00", 10), true, 8, 42},
-      {std::string("\x1B\x00\x02" "E0042", 8), false, 0, 0},
-      {std::string("\x1B\x00\x02" "D0x", 6), false, 0, 0},
+      {std::string("\x1B\x00\x02"
+                   "D00",
+                   6),
+       true, 0, 0},
+      {std::string("\x1B\x00\x02"
+                   "D0042"
+                   "\x41\x00",
+                   10),
+       true, 8, 42},
+      {std::string("\x1B\x00\x02"
+                   "E0042",
+                   8),
+       false, 0, 0},
+      {std::string("\x1B\x00\x02"
+                   "D0x",
+                   6),
+       false, 0, 0},
   };
   for (const HeaderCase& c : cases) {
     CPacketCard framer;

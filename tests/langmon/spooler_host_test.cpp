@@ -69,8 +69,8 @@ class SpoolerHostTest : public testing::Test {
     DWORD returned = 0;
     SetLastError(ERROR_SUCCESS);
     if (!table_->pfnGetPrinterDataFromPort(port_, 0, const_cast<LPWSTR>(valueName.c_str()), nullptr, 0,
-                                           reinterpret_cast<LPWSTR>(buffer.data()),
-                                           static_cast<DWORD>(buffer.size()), &returned)) {
+                                           reinterpret_cast<LPWSTR>(buffer.data()), static_cast<DWORD>(buffer.size()),
+                                           &returned)) {
       DWORD error = GetLastError();
       return error != ERROR_SUCCESS ? error : ERROR_FILE_NOT_FOUND;
     }

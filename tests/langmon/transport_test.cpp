@@ -64,9 +64,9 @@ TEST_F(TransportTest, BadAnswersFailTheQuery) {
     std::string answer;
     DWORD error;
   } cases[] = {
-      {"Module Status:1", ERROR_INVALID_PARAMETER},      // truncated: one field
-      {"Modul Status:1,0,", ERROR_INVALID_PARAMETER},    // tag missing
-      {"", ERROR_INVALID_PARAMETER},                     // nothing arrives
+      {"Module Status:1", ERROR_INVALID_PARAMETER},    // truncated: one field
+      {"Modul Status:1,0,", ERROR_INVALID_PARAMETER},  // tag missing
+      {"", ERROR_INVALID_PARAMETER},                   // nothing arrives
   };
   for (const auto& c : cases) {
     printer_.Answer(Cmd("NM"), c.answer);
@@ -148,7 +148,6 @@ TEST_F(TransportTest, UnknownOrUnsupportedNamesFail) {
   }
   EXPECT_EQ(printer_.Written(), "");
 }
-
 
 }  // namespace
 }  // namespace langmon_test

@@ -12,7 +12,7 @@ class CCleaningDlg : public CDialog {
   explicit CCleaningDlg(const CString& printer) : CDialog(kIdd), m_printer(printer) {}
 
   CString m_printer;
-  CString m_name;       // the edit's text, kept on OK
+  CString m_name;  // the edit's text, kept on OK
   CString m_mode;
   int m_clicks = 0;
   int m_timerTicks = 0;

@@ -23,10 +23,18 @@ class CTestCmdLine : public CCommandLineInfo {
       ++param;  // the value may follow the flag at once
     }
     switch (m_mode) {
-      case u'p': m_strPrinterName = param; break;
-      case u'f': m_function = param; break;
-      case u'w': m_count = _wtoi(param); break;
-      case u'k': m_prefix = param; break;
+      case u'p':
+        m_strPrinterName = param;
+        break;
+      case u'f':
+        m_function = param;
+        break;
+      case u'w':
+        m_count = _wtoi(param);
+        break;
+      case u'k':
+        m_prefix = param;
+        break;
     }
   }
   WCHAR m_mode = 0;

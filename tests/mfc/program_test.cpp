@@ -48,8 +48,10 @@ TEST_F(Program, ParsesItsCommandLineShowsItsDialogAndKeepsTheChoices) {
   for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
        dlg.empty() && std::chrono::steady_clock::now() < end;) {
     std::vector<std::vector<std::string>> rows;
-    if (ui::Request(pid, {"wait", caption, "1000"}, &rows) && rows.size() == 1) dlg = rows[0][0];
-    else std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (ui::Request(pid, {"wait", caption, "1000"}, &rows) && rows.size() == 1)
+      dlg = rows[0][0];
+    else
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   ASSERT_FALSE(dlg.empty());
   auto act = [&](std::vector<std::string> fields) {

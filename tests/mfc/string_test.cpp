@@ -17,9 +17,9 @@ TEST(CString, SearchAndCutClampWhereTheCallerOverreaches) {
     CString got;
     const char16_t* want;
   } cuts[] = {
-      {s.Mid(5), u"Printer 65"},   {s.Mid(5, 7), u"Printer"}, {s.Mid(13, 99), u"65"},
-      {s.Mid(-3, 4), u"Card"},     {s.Mid(40), u""},          {s.Left(4), u"Card"},
-      {s.Left(-1), u""},           {s.Left(99), u"Card Printer 65"}, {s.Right(2), u"65"},
+      {s.Mid(5), u"Printer 65"}, {s.Mid(5, 7), u"Printer"}, {s.Mid(13, 99), u"65"}, {s.Mid(-3, 4), u"Card"},
+      {s.Mid(40), u""},          {s.Left(4), u"Card"},      {s.Left(-1), u""},      {s.Left(99), u"Card Printer 65"},
+      {s.Right(2), u"65"},
   };
   for (const Cut& c : cuts) EXPECT_TRUE(c.got == c.want) << static_cast<int>(&c - cuts);
 }

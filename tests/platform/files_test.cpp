@@ -78,8 +78,7 @@ TEST_F(Files, DispositionsAndErrors) {
     if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
   }
   std::u16string missingDir = WinPath("no-such-dir\\f.bin");
-  EXPECT_EQ(CreateFileW(missingDir.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr),
-            INVALID_HANDLE_VALUE);
+  EXPECT_EQ(CreateFileW(missingDir.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr), INVALID_HANDLE_VALUE);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
 }
 

@@ -21,11 +21,11 @@ TEST(Wsprintf, IntegerConversions) {
     int value;
     const char* expected;
   } cases[] = {
-      {u"%d", -42, "-42"},       {u"%i", 7, "7"},          {u"%5d", 42, "   42"},     {u"%-5d|", 42, "42   |"},
-      {u"%05d", -42, "-0042"},   {u"%+d", 5, "+5"},        {u"% d", 5, " 5"},         {u"%01.1d", 7, "7"},
-      {u"%03.3d", 7, "007"},     {u"%1.1d", 12, "12"},     {u"%.0d", 0, ""},          {u"%6.3d", 5, "   005"},
-      {u"%u", -1, "4294967295"}, {u"%x", 255, "ff"},       {u"%X", 0xABC, "ABC"},     {u"%#x", 255, "0xff"},
-      {u"%08X", 0xBEEF, "0000BEEF"}, {u"%d%%", 50, "50%"}, {u"%ld", -3, "-3"},        {u"%hd", 65535, "-1"},
+      {u"%d", -42, "-42"},           {u"%i", 7, "7"},      {u"%5d", 42, "   42"}, {u"%-5d|", 42, "42   |"},
+      {u"%05d", -42, "-0042"},       {u"%+d", 5, "+5"},    {u"% d", 5, " 5"},     {u"%01.1d", 7, "7"},
+      {u"%03.3d", 7, "007"},         {u"%1.1d", 12, "12"}, {u"%.0d", 0, ""},      {u"%6.3d", 5, "   005"},
+      {u"%u", -1, "4294967295"},     {u"%x", 255, "ff"},   {u"%X", 0xABC, "ABC"}, {u"%#x", 255, "0xff"},
+      {u"%08X", 0xBEEF, "0000BEEF"}, {u"%d%%", 50, "50%"}, {u"%ld", -3, "-3"},    {u"%hd", 65535, "-1"},
   };
   for (const Case& c : cases) EXPECT_EQ(Format(c.format, c.value), c.expected) << t65::ToUtf8(c.format);
   EXPECT_EQ(Format(u"%I64d", -1234567890123LL), "-1234567890123");
@@ -39,7 +39,9 @@ TEST(Wsprintf, TextConversions) {
   EXPECT_EQ(Format(u"[%6s]", u"ab"), "[    ab]");
   EXPECT_EQ(Format(u"[%-6s]", u"ab"), "[ab    ]");
   EXPECT_EQ(Format(u"[%.2s]", u"abcdef"), "[ab]");
-  EXPECT_EQ(Format(u"[%c%c]", static_cast<int>(u'\u20AC'), static_cast<int>(u'z')), "[\xE2\x82\xAC" "z]");
+  EXPECT_EQ(Format(u"[%c%c]", static_cast<int>(u'\u20AC'), static_cast<int>(u'z')),
+            "[\xE2\x82\xAC"
+            "z]");
   EXPECT_EQ(Format(u"-p\"%s\" -f%s", u"T65 Printer", u"Clean"), "-p\"T65 Printer\" -fClean");
   EXPECT_EQ(Format(u"%s", static_cast<const char16_t*>(nullptr)), "(null)");
   EXPECT_EQ(Format(u"trailing %"), "trailing ");

@@ -20,7 +20,8 @@ Result Compile(const std::string& script) {
   fs::path dir = fs::temp_directory_path() / ("t65rc-test-" + std::to_string(getpid()));
   fs::create_directories(dir);
   std::ofstream(dir / "bad.rc") << script;
-  std::string command = std::string(T65RC) + " " + (dir / "bad.rc").string() + " " + (dir / "out.cpp").string() + " 2>&1";
+  std::string command =
+      std::string(T65RC) + " " + (dir / "bad.rc").string() + " " + (dir / "out.cpp").string() + " 2>&1";
   Result r{-1, {}};
   if (FILE* p = popen(command.c_str(), "r")) {
     char buf[512];

@@ -59,8 +59,7 @@ TEST_F(Registry, WrittenValuesAreReadBackIgnoringCase) {
   EXPECT_EQ(Read(u"Software\\Velto Electronics, Inc\\Print Security", u"EorderURL", &value), ERROR_SUCCESS);
 
   HKEY parent = nullptr, child = nullptr;
-  ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Velto Electronics, Inc", 0, KEY_READ, &parent),
-            ERROR_SUCCESS)
+  ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Velto Electronics, Inc", 0, KEY_READ, &parent), ERROR_SUCCESS)
       << "a key with only subkeys exists";
   EXPECT_EQ(RegOpenKeyExW(parent, u"Drivers\\T65", 0, KEY_READ, &child), ERROR_SUCCESS);
   EXPECT_EQ(RegCloseKey(child), ERROR_SUCCESS);

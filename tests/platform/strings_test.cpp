@@ -39,10 +39,12 @@ TEST(WideStrings, NumberConversion) {
     long value;
     size_t consumed;
   } cases[] = {
-      {u"  42abc", 10, 42, 4},       {u"-17", 10, -17, 3},      {u"+8", 10, 8, 2},
-      {u"0x1F", 16, 31, 4},          {u"0x1F", 0, 31, 4},       {u"017", 0, 15, 3},
-      {u"abc", 10, 0, 0},            {u"", 10, 0, 0},           {u"-", 10, 0, 0},
-      {u"2147483647", 10, 2147483647L, 10}, {u"ff", 16, 255, 2}, {u"0x", 16, 0, 1},
+      {u"  42abc", 10, 42, 4}, {u"-17", 10, -17, 3},
+      {u"+8", 10, 8, 2},       {u"0x1F", 16, 31, 4},
+      {u"0x1F", 0, 31, 4},     {u"017", 0, 15, 3},
+      {u"abc", 10, 0, 0},      {u"", 10, 0, 0},
+      {u"-", 10, 0, 0},        {u"2147483647", 10, 2147483647L, 10},
+      {u"ff", 16, 255, 2},     {u"0x", 16, 0, 1},
   };
   for (const Case& c : cases) {
     WCHAR* end = nullptr;
@@ -60,7 +62,10 @@ TEST(WideStrings, NumberConversion) {
 TEST(Utf8, RoundTripAndIllFormedInput) {
   std::u16string text = u"Gr\u00fc\u00dfe \u20ac \U0001F600";
   EXPECT_EQ(t65::FromUtf8(t65::ToUtf8(text)), text);
-  EXPECT_EQ(t65::FromUtf8("a\xFF" "b"), u"a\uFFFD" "b");
+  EXPECT_EQ(t65::FromUtf8("a\xFF"
+                          "b"),
+            u"a\uFFFD"
+            "b");
   EXPECT_EQ(t65::FromUtf8("\xE2\x82"), u"\uFFFD") << "truncated sequence";
   EXPECT_EQ(t65::FromUtf8("\xC0\xAF"), u"\uFFFD\uFFFD") << "overlong form";
   EXPECT_EQ(t65::ToUtf8(std::u16string(1, u'\xD800')), "\xEF\xBF\xBD") << "lone surrogate";

@@ -190,8 +190,8 @@ TEST_F(AcceptanceTest, TwoSidedMemberCard) {
 // the card is printed and overlaid.
 TEST_F(AcceptanceTest, OmittedStripeStaysEmpty) {
   settings::SettingsRecord r = Defaults();
-  r.priv.DEVICE_JobFlags = (r.priv.DEVICE_JobFlags & ~0x3FC000u) | settings::kOverlayOmitMagStripe |
-                           settings::kAreaForPrintAndOverlay;
+  r.priv.DEVICE_JobFlags =
+      (r.priv.DEVICE_JobFlags & ~0x3FC000u) | settings::kOverlayOmitMagStripe | settings::kAreaForPrintAndOverlay;
   r.priv.OVERLAY_Front_Areas[0] = {412, 0, 607, 1100};
   const fs::path record = fs::path(work_) / "stripe.dm";
   std::ofstream(record, std::ios::binary).write(reinterpret_cast<const char*>(&r), sizeof r);

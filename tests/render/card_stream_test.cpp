@@ -169,9 +169,9 @@ TEST_F(RenderTest, ResetBetweenTheSidesCarriesTheCardOver) {
   SetDuplex(r2);
   TestDevice next;
   HSURF patterns[1] = {};
-  next.pdev = DrvEnablePDEV(&r2.dm, nullptr, 1, patterns, sizeof next.gdi, reinterpret_cast<ULONG*>(&next.gdi),
-                            sizeof next.devInfo, &next.devInfo, nullptr, const_cast<LPWSTR>(u"T65 Card Printer"),
-                            Printer());
+  next.pdev =
+      DrvEnablePDEV(&r2.dm, nullptr, 1, patterns, sizeof next.gdi, reinterpret_cast<ULONG*>(&next.gdi),
+                    sizeof next.devInfo, &next.devInfo, nullptr, const_cast<LPWSTR>(u"T65 Card Printer"), Printer());
   ASSERT_NE(next.pdev, nullptr);
   DrvCompletePDEV(next.pdev, nullptr);
   ASSERT_TRUE(DrvResetPDEV(first.pdev, next.pdev));

@@ -61,11 +61,10 @@ TEST_F(ColourTest, ImageLevelsAdjustTheRibbonRecord) {
   } cases[] = {
       {255, 255, 255, 116, 12, 18},  // the ribbon's own values
       {0, 255, 255, 116, 12, 18},    // 128 minus the curve weight
-      {10, 255, 255, 126, 12, 18},
-      {255, 5, 255, 111, 17, 18},
-      {10, 5, 255, 121, 17, 18},     // contrast first, then gamma
-      {255, 255, 20, 116, 12, 30},   // balance 50 - v
-      {60, -51, 51, 116, 12, 18},    // outside -50..50: kept
+      {10, 255, 255, 126, 12, 18},  {255, 5, 255, 111, 17, 18},
+      {10, 5, 255, 121, 17, 18},    // contrast first, then gamma
+      {255, 255, 20, 116, 12, 30},  // balance 50 - v
+      {60, -51, 51, 116, 12, 18},   // outside -50..50: kept
   };
   for (const Case& c : cases) {
     auto r = Settings();

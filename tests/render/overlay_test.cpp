@@ -119,8 +119,7 @@ TEST_F(OverlayTest, OmittedChipLeavesAHoleInEveryCopy) {
     for (int x : {Dot(295), Dot(424)}) EXPECT_EQ(overlay->lines[line][x], 0) << line << " " << x;
     for (int x : {Dot(294), Dot(425)}) EXPECT_EQ(overlay->lines[line][x], kOverlayLevel) << line << " " << x;
   }
-  for (size_t line : {Line(105), Line(260)})
-    EXPECT_EQ(overlay->lines[line][Dot(300)], kOverlayLevel) << line;
+  for (size_t line : {Line(105), Line(260)}) EXPECT_EQ(overlay->lines[line][Dot(300)], kOverlayLevel) << line;
   // Rows 2..105, 106..259, then 753 rows in three records.
   EXPECT_EQ(Records(Written(), *overlay), 5u);
   const t65emu::Panel* second = FindPanel(decoded_.cards.at(1), 0, '4');
@@ -163,9 +162,11 @@ TEST_F(OverlayTest, OverlayPlaceInTheCard) {
   const Case cases[] = {
       {"one-sided", [](Record&) {}, {"C0", "C1", "C4"}},
       {"two-sided", duplex, {"C0", "C1", "C4", "F", "C0", "C1", "C4"}},
-      {"front overlay not wanted", [](Record& r) { settings::Set(r.priv, settings::DEVICE_OverlayFront, false); },
+      {"front overlay not wanted",
+       [](Record& r) { settings::Set(r.priv, settings::DEVICE_OverlayFront, false); },
        {"C0", "C1"}},
-      {"full overlay byte", [](Record& r) { settings::Set(r.priv, settings::OVERLAY_Front_FullOverlay, true); },
+      {"full overlay byte",
+       [](Record& r) { settings::Set(r.priv, settings::OVERLAY_Front_FullOverlay, true); },
        {"C0", "C1", "overlay"}},
       {"printing disabled",
        both(laminate(1, 1),  // laminated: a card, not an encode-only pass
@@ -176,9 +177,11 @@ TEST_F(OverlayTest, OverlayPlaceInTheCard) {
        both(laminate(1, 3), [](Record& r) { settings::Set(r.priv, settings::OVERLAY_Front_FullOverlay, true); }),
        {"C0", "C1", "overlay"}},
       {"front laminated, type 2", laminate(1, 2), {"C0", "C1", "C4"}},
-      {"two-sided, front covered: flip back to the front at the end", both(duplex, laminate(1, 3)),
+      {"two-sided, front covered: flip back to the front at the end",
+       both(duplex, laminate(1, 3)),
        {"C0", "C1", "F", "C0", "C1", "C4", "F"}},
-      {"two-sided, front laminated type 1", both(duplex, laminate(1, 1)),
+      {"two-sided, front laminated type 1",
+       both(duplex, laminate(1, 1)),
        {"C0", "C1", "C4", "F", "C0", "C1", "C4", "F"}},
       {"two-sided, back covered", both(duplex, laminate(2, 3)), {"C0", "C1", "C4", "F", "C0", "C1"}},
       {"two-sided, front type 2", both(duplex, laminate(1, 2)), {"C0", "C1", "C4", "F", "C0", "C1", "C4"}},
@@ -210,9 +213,8 @@ TEST_F(OverlayTest, SplitRibbonPutsTheFrontOverlayAfterTheBack) {
   settings::Set(r.priv, settings::DEVICE_SplitRibbon, true);
   settings::Set(r.priv, settings::DEVICE_OverlayBack, false);
   OverlayAreas(r, 0, settings::kOverlayDefinedAreas, {{100, 0, 200, 1200}});
-  const t65emu::Card card = PrintCard(r, [](const TestDevice& d, int page) {
-    Fill(d, 10, 10, 20, 20, page == 0 ? kRed : kBlack);
-  });
+  const t65emu::Card card =
+      PrintCard(r, [](const TestDevice& d, int page) { Fill(d, 10, 10, 20, 20, page == 0 ? kRed : kBlack); });
   // Front Y M, flip, back K, flip, then the front's overlay.
   EXPECT_EQ(Sequence(card), (Commands{"C0", "C1", "F", "C3", "F", "C4"}));
   const t65emu::Panel* overlay = FindPanel(card, 0, '4');

@@ -15,7 +15,7 @@ namespace {
 using namespace t65::render;
 using settings::AreaRect;
 
-constexpr DWORD kRed = 0x0000FF;  // R in byte 0: full yellow and magenta dye
+constexpr DWORD kRed = 0x0000FF;                       // R in byte 0: full yellow and magenta dye
 constexpr DWORD kResinWhite = 0xFF000000u | 0xFFFFFF;  // white with the resin mark
 constexpr DWORD kPrintOnly = settings::kAreaForPrintOnly;
 constexpr DWORD kPrintAndOverlay = settings::kAreaForPrintAndOverlay;
@@ -59,7 +59,11 @@ TEST(SpanList, RectanglesCrossingALine) {
       {"left of the origin starts at 0", {{1, 0, 30, 5}}, 2, 0, {{0, 28}}},
       {"right at the origin is outside", {{0, 0, 2, 5}}, 2, 0, {}},
       {"empty rectangles hold nothing", {{0, 0, 0, 0}, {50, 0, 50, 9}}, 0, 0, {}},
-      {"sorted by start", {{300, 0, 310, 5}, {10, 0, 20, 5}, {100, 0, 120, 5}}, 0, 1, {{10, 20}, {100, 120}, {300, 310}}},
+      {"sorted by start",
+       {{300, 0, 310, 5}, {10, 0, 20, 5}, {100, 0, 120, 5}},
+       0,
+       1,
+       {{10, 20}, {100, 120}, {300, 310}}},
       {"contained span", {{10, 0, 100, 5}, {20, 0, 30, 5}}, 0, 1, {{10, 100}}},
       {"coordinates past the line stay positive", {{0xFFFFFF00u, 0, 0xFFFFFFFFu, 5}}, 0, 1, {{0x7FFFFFFF, 0x7FFFFFFF}}},
   };
@@ -133,9 +137,10 @@ TEST_F(PrintAreaTest, NothingIsBlankedWithoutARestrictingMode) {
     const char* what;
     DWORD mode, use;
   };
-  for (const Case& c : {Case{"whole card", settings::kOverlayFullCard | settings::kOverlayDefinedAreas, kPrintOnly},
-                        Case{"areas for the overlay only", settings::kOverlayDefinedAreas, settings::kAreaForOverlayOnly},
-                        Case{"no mode bit", 0, kPrintOnly}}) {
+  for (const Case& c :
+       {Case{"whole card", settings::kOverlayFullCard | settings::kOverlayDefinedAreas, kPrintOnly},
+        Case{"areas for the overlay only", settings::kOverlayDefinedAreas, settings::kAreaForOverlayOnly},
+        Case{"no mode bit", 0, kPrintOnly}}) {
     SCOPED_TRACE(c.what);
     auto r = Settings();
     FrontAreas(r, c.mode, c.use, {{100, 0, 200, 1200}});

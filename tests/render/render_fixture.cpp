@@ -37,9 +37,8 @@ void RenderTest::SetLandscape(settings::SettingsRecord& r) {
 TestDevice RenderTest::Open(settings::SettingsRecord& r) {
   TestDevice d;
   HSURF patterns[4] = {};
-  d.pdev = DrvEnablePDEV(&r.dm, nullptr, 4, patterns, sizeof d.gdi, reinterpret_cast<ULONG*>(&d.gdi),
-                         sizeof d.devInfo, &d.devInfo, nullptr,
-                         const_cast<LPWSTR>(u"T65 Card Printer"), Printer());
+  d.pdev = DrvEnablePDEV(&r.dm, nullptr, 4, patterns, sizeof d.gdi, reinterpret_cast<ULONG*>(&d.gdi), sizeof d.devInfo,
+                         &d.devInfo, nullptr, const_cast<LPWSTR>(u"T65 Card Printer"), Printer());
   EXPECT_NE(d.pdev, nullptr) << GetLastError();
   if (!d.pdev) return d;
   DrvCompletePDEV(d.pdev, nullptr);

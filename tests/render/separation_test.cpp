@@ -17,9 +17,9 @@ namespace {
 using namespace t65::render;
 
 constexpr DWORD kBlack = 0x000000;
-constexpr DWORD kCyan = 0xFFFF00;        // R = 0
+constexpr DWORD kCyan = 0xFFFF00;         // R = 0
 constexpr DWORD kResinText = 0xFF000000;  // black with the resin mark of captured text
-constexpr DWORD kGrey128 = 0x7F7F7F;     // grey density 128
+constexpr DWORD kGrey128 = 0x7F7F7F;      // grey density 128
 
 LPWSTR Doc() { return const_cast<LPWSTR>(u"card"); }
 
@@ -169,8 +169,8 @@ TEST_F(SeparationTest, AllBlackExtraction) {
       auto* dev = reinterpret_cast<PrinterDevice*>(d.pdev);
       const RECTL& ia = dev->imageablePx;
       Priv(dev).KPANEL_Front_Areas[1] = {DWORD(ia.left + 100), DWORD(ia.top), DWORD(ia.left + 200), DWORD(ia.top + 40)};
-      Fill(d, 120, 10, 140, 20, kBlack);  // inside
-      Fill(d, 300, 10, 320, 20, kBlack);  // outside
+      Fill(d, 120, 10, 140, 20, kBlack);    // inside
+      Fill(d, 300, 10, 320, 20, kBlack);    // outside
       Fill(d, 150, 50, 160, 60, 0x010201);  // near black below the area
     });
     EXPECT_EQ(Printed(Panel('3'), 15, 130), c.resinIn);
@@ -186,7 +186,7 @@ TEST_F(SeparationTest, NearBlackWithResinOption) {
   settings::Set(r.priv, settings::DEVICE_ResinBlackPixels, true);
   settings::Set(r.priv, settings::DEVICE_RemoveDyeUnderBlack, true);
   PrintCard(r, [&](const TestDevice& d) {
-    Fill(d, 10, 10, 60, 30, 0x050505);  // densities 250
+    Fill(d, 10, 10, 60, 30, 0x050505);    // densities 250
     Fill(d, 100, 10, 160, 30, 0x0B0B0B);  // 244: dye
   });
   EXPECT_TRUE(Printed(Panel('3'), 20, 30));
@@ -210,10 +210,10 @@ TEST_F(SeparationTest, FlatGreyOnAResinRibbonPrintsHalfTheMatrix) {
       for (int x = 13; x < 29; ++x) printed += Printed(k, y, x);
     EXPECT_EQ(printed, 128) << block;
   }
-  EXPECT_TRUE(Printed(k, 0, 13));    // threshold 1
-  EXPECT_FALSE(Printed(k, 0, 15));   // 129
-  EXPECT_FALSE(Printed(k, 7, 26));   // 255
-  EXPECT_TRUE(Printed(k, 15, 20));   // 128
+  EXPECT_TRUE(Printed(k, 0, 13));   // threshold 1
+  EXPECT_FALSE(Printed(k, 0, 15));  // 129
+  EXPECT_FALSE(Printed(k, 7, 26));  // 255
+  EXPECT_TRUE(Printed(k, 15, 20));  // 128
 }
 
 TEST_F(SeparationTest, PhotoModeDiffusesAFlatGrey) {

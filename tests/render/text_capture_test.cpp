@@ -66,10 +66,21 @@ TEST_F(RenderTest, TextEscapes) {
       {"two commands in a string", {{u"~1AB~2CD", 0}}, {8}, "AB", "CD", u""},
       {"swallowed", {{u"~Ihidden", 0}, {u"~t", 50}}, {8, 2}, "", "", u""},
       {"data", {{u"~dHELLO", 0}}, {7}, "", "", u"\x647EHELLO"},
-      {"data keep their '~'", {{u"~dA~B", 0}}, {5}, "", "", u"\x647E" u"A~B"},
-      {"a new data command starts afresh", {{u"~dAB", 0}, {u"~dC", 50}}, {4, 3}, "", "", u"\x647E" u"C"},
-      {"a full track drops the rest", {{u"~1" + std::u16string(300, u'x'), 0}}, {302}, std::string(202, 'x'), "",
-       u""},
+      {"data keep their '~'",
+       {{u"~dA~B", 0}},
+       {5},
+       "",
+       "",
+       u"\x647E"
+       u"A~B"},
+      {"a new data command starts afresh",
+       {{u"~dAB", 0}, {u"~dC", 50}},
+       {4, 3},
+       "",
+       "",
+       u"\x647E"
+       u"C"},
+      {"a full track drops the rest", {{u"~1" + std::u16string(300, u'x'), 0}}, {302}, std::string(202, 'x'), "", u""},
   };
   auto r = Settings();
   TestDevice d = Open(r);
@@ -101,8 +112,8 @@ TEST_F(RenderTest, DataCommandFromTextEscape) {
     EXPECT_TRUE(DrvTextOut(d.so, &s.so, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0));
   }));
   // '~' 'd', five letters as 16-bit units and the 16-bit terminator.
-  const std::vector<BYTE> command = {0x1B, 0, 2,   'D', '0', '0', '1', '4', '~', 'd', 'H', 0, 'E', 0,
-                                     'L',  0, 'L', 0,   'O', 0,   0,   0};
+  const std::vector<BYTE> command = {0x1B, 0,   2, 'D', '0', '0', '1', '4', '~', 'd', 'H',
+                                     0,    'E', 0, 'L', 0,   'L', 0,   'O', 0,   0,   0};
   std::vector<BYTE> bytes = Written();
   EXPECT_NE(std::search(bytes.begin(), bytes.end(), command.begin(), command.end()), bytes.end());
   EXPECT_TRUE(HasCards(Decoded(), 1));
@@ -200,7 +211,6 @@ TEST_F(RenderTest, ResinCaptureFillsAndBarsAreClipped) {
 // Cards drawn through a printer DC, as an application draws them.
 class TextCard : public CapturingPrinterFixture {
  protected:
-
   // One card: `draw` on a white page, with a 40-pixel font selected.
   template <typename Draw>
   t65emu::DecodedStream Print(settings::SettingsRecord& r, Draw draw) {

@@ -34,15 +34,15 @@ struct CountCase {
 
 TEST(PanelCount, ReferenceValues) {
   const CountCase cases[] = {
-      {0, true, false, 1, 4, 4, 8},     {0, true, false, 2, 1, 1, 2},   {0, true, false, 3, 5, 5, 10},
-      {0, true, false, 4, 3, 3, 6},     {0, true, false, 8, 1, 1, 2},   {0, true, true, 1, 3, 1, 4},
-      {0, true, true, 3, 4, 2, 6},      {0, true, true, 4, 3, 0, 3},    {0, true, true, 8, 0, 1, 1},
-      {7, true, false, 1, 1, 1, 2},     {7, true, false, 3, 2, 2, 4},   {7, true, false, 8, 1, 1, 2},
-      {8, true, false, 4, 1, 1, 2},     {8, true, false, 8, 0, 0, 0},   {-1, true, false, 65, 5, 5, 10},
-      {-1, true, false, 192, 1, 1, 2},  {-1, true, false, 3, 6, 6, 12}, {-1, true, false, 1, 4, 4, 8},
-      {2, true, true, 3, 5, 2, 7},      {-2, true, true, 8, 1, 1, 2},   {-6, true, true, 3, 4, 1, 5},
-      {-3, true, true, 4, 3, 3, 6},     {-10, true, false, 3, 2, 2, 4}, {1, true, true, 1, 3, 1, 4},
-      {0, false, false, 3, 5, 0, 5},    {0, false, true, 3, 4, 0, 4},   {9, true, false, 1, -1, -1, -1},
+      {0, true, false, 1, 4, 4, 8},      {0, true, false, 2, 1, 1, 2},   {0, true, false, 3, 5, 5, 10},
+      {0, true, false, 4, 3, 3, 6},      {0, true, false, 8, 1, 1, 2},   {0, true, true, 1, 3, 1, 4},
+      {0, true, true, 3, 4, 2, 6},       {0, true, true, 4, 3, 0, 3},    {0, true, true, 8, 0, 1, 1},
+      {7, true, false, 1, 1, 1, 2},      {7, true, false, 3, 2, 2, 4},   {7, true, false, 8, 1, 1, 2},
+      {8, true, false, 4, 1, 1, 2},      {8, true, false, 8, 0, 0, 0},   {-1, true, false, 65, 5, 5, 10},
+      {-1, true, false, 192, 1, 1, 2},   {-1, true, false, 3, 6, 6, 12}, {-1, true, false, 1, 4, 4, 8},
+      {2, true, true, 3, 5, 2, 7},       {-2, true, true, 8, 1, 1, 2},   {-6, true, true, 3, 4, 1, 5},
+      {-3, true, true, 4, 3, 3, 6},      {-10, true, false, 3, 2, 2, 4}, {1, true, true, 1, 3, 1, 4},
+      {0, false, false, 3, 5, 0, 5},     {0, false, true, 3, 4, 0, 4},   {9, true, false, 1, -1, -1, -1},
       {-4, false, false, 3, -1, -1, -1},
   };
   for (const auto& c : cases) {
@@ -104,9 +104,9 @@ TEST(PanelRules, RibbonTables) {
     bool ymcko;
   };
   const Row rows[] = {
-      {0, 7, 2, 1, true},   {1, 13, 2, 1, true},   {2, 8, 2, 2, false},  {3, 1, 0, 0, false},
-      {4, 2, 2, 0, false},  {5, 3, 1, 0, false},   {6, 4, 3, 0, false},  {7, 5, 2, 0, false},
-      {8, 9, -1, 0, false}, {-1, 19, 2, 1, true},  {-2, 20, 2, 2, false}, {-3, -1, -1, 0, false},
+      {0, 7, 2, 1, true},   {1, 13, 2, 1, true},   {2, 8, 2, 2, false},    {3, 1, 0, 0, false},
+      {4, 2, 2, 0, false},  {5, 3, 1, 0, false},   {6, 4, 3, 0, false},    {7, 5, 2, 0, false},
+      {8, 9, -1, 0, false}, {-1, 19, 2, 1, true},  {-2, 20, 2, 2, false},  {-3, -1, -1, 0, false},
       {-6, 6, 2, 2, false}, {-7, -1, 4, 0, false}, {-10, 0, -1, 0, false}, {9, -1, -1, 0, false},
   };
   for (const Row& row : rows) {
@@ -187,12 +187,11 @@ TEST(RecordViews, CopyCallerRecordStopsAtTheCallersBytes) {
 
 TEST(RecordViews, TrackWords) {
   const std::pair<DWORD, bool> cases[] = {
-      {0x02420204, true},  {0x04410201, true},  {0x04410208, true},
-      {0x02420206, false},  // two density bits
-      {0x00420204, false},  // no ASCII offset
-      {0x02400204, false},  // no character size
-      {0x02420004, false},  // no LRC
-      {0x06420204, false},  // two offsets
+      {0x02420204, true},  {0x04410201, true}, {0x04410208, true}, {0x02420206, false},  // two density bits
+      {0x00420204, false},                                                               // no ASCII offset
+      {0x02400204, false},                                                               // no character size
+      {0x02420004, false},                                                               // no LRC
+      {0x06420204, false},                                                               // two offsets
       {0, false},
   };
   for (auto [word, valid] : cases) EXPECT_EQ(IsValidTrackWord(word), valid) << std::hex << word;

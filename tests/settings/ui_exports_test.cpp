@@ -109,12 +109,28 @@ TEST_F(UiExportsTest, DeviceCapabilities) {
     LONG answer;
   };
   const Case cases[] = {
-      {DC_FIELDS, 0x05817F03},      {DC_PAPERS, 2},         {DC_PAPERSIZE, 2},       {DC_MINEXTENT, 0x7FFF6338},
-      {DC_MAXEXTENT, 0x7FFF7FFF},   {DC_BINS, 1},           {DC_DUPLEX, 1},          {DC_SIZE, 220},
-      {DC_EXTRA, 1124},             {DC_VERSION, 0x0401},   {DC_DRIVER, 0x0153},     {DC_BINNAMES, 1},
-      {DC_ENUMRESOLUTIONS, 1},      {DC_FILEDEPENDENCIES, 0}, {DC_TRUETYPE, 1},      {DC_PAPERNAMES, 2},
-      {DC_MEDIAREADY, 2},           {DC_ORIENTATION, 270},  {DC_COPIES, 10000},      {0x10002, 2},
-      {19, -1},                     {0, -1},
+      {DC_FIELDS, 0x05817F03},
+      {DC_PAPERS, 2},
+      {DC_PAPERSIZE, 2},
+      {DC_MINEXTENT, 0x7FFF6338},
+      {DC_MAXEXTENT, 0x7FFF7FFF},
+      {DC_BINS, 1},
+      {DC_DUPLEX, 1},
+      {DC_SIZE, 220},
+      {DC_EXTRA, 1124},
+      {DC_VERSION, 0x0401},
+      {DC_DRIVER, 0x0153},
+      {DC_BINNAMES, 1},
+      {DC_ENUMRESOLUTIONS, 1},
+      {DC_FILEDEPENDENCIES, 0},
+      {DC_TRUETYPE, 1},
+      {DC_PAPERNAMES, 2},
+      {DC_MEDIAREADY, 2},
+      {DC_ORIENTATION, 270},
+      {DC_COPIES, 10000},
+      {0x10002, 2},
+      {19, -1},
+      {0, -1},
   };
   for (const Case& c : cases)
     EXPECT_EQ(capabilities_(Printer(), PrinterName(), c.cap, nullptr, nullptr), c.answer) << "capability " << c.cap;

@@ -17,7 +17,7 @@ TEST(CommandLine, SplitsAsTheWindowsRuntime) {
       {u"prog a  b", {u"prog", u"a", u"b"}},
       {u" -p\"Card Printer\" -fClean", {u"", u"-pCard Printer", u"-fClean"}},
       {u"\"C:\\Program Files\\x.exe\" \"a b\"\tc", {u"C:\\Program Files\\x.exe", u"a b", u"c"}},
-      {u"x a\\\\\\\"b", {u"x", u"a\\\"b"}},       // 2n+1 backslashes: n and a literal quote
+      {u"x a\\\\\\\"b", {u"x", u"a\\\"b"}},        // 2n+1 backslashes: n and a literal quote
       {u"x \"a\\\\\" b", {u"x", u"a\\", u"b"}},    // 2n backslashes: n, the quote closes
       {u"x a\\\\b \\", {u"x", u"a\\\\b", u"\\"}},  // backslashes before anything else stay
       {u"x \"a\"\"b\" \"\"", {u"x", u"a\"b", u""}},
@@ -29,8 +29,8 @@ TEST(CommandLine, SplitsAsTheWindowsRuntime) {
 }
 
 TEST(CommandLine, QuotedArgumentsSplitBackUnchanged) {
-  Args args = {u"plain",     u"two words", u"say \"hi\"", u"ends\\",  u"\\\\server\\share dir\\",
-               u"a\\\"b",    u"",          u"-p\"x\"",    u"tab\there"};
+  Args args = {u"plain",  u"two words", u"say \"hi\"", u"ends\\",   u"\\\\server\\share dir\\",
+               u"a\\\"b", u"",          u"-p\"x\"",    u"tab\there"};
   std::u16string line = u"prog";
   for (const auto& a : args) line += u" " + t65::QuoteArgument(a);
   Args want = {u"prog"};

@@ -48,8 +48,7 @@ TEST_F(CreateProcess, PrinterNameArrivesAsOneArgument) {
   for (const Case& c : cases) {
     ASSERT_TRUE(Run(ProgramPath().c_str(), std::u16string(c.line) + u" -e")) << GetLastError();
     EXPECT_TRUE(profile_.GetProfileStringW(u"Echo", u"Printer") == c.printer) << t65::ToUtf8(c.line);
-    EXPECT_TRUE(profile_.GetProfileStringW(u"Echo", u"Arguments") ==
-                CString(u"/p") + c.printer + u"|/fClean|/e");
+    EXPECT_TRUE(profile_.GetProfileStringW(u"Echo", u"Arguments") == CString(u"/p") + c.printer + u"|/fClean|/e");
     EXPECT_EQ(profile_.GetProfileStringW(u"Echo", u"CommandLine").str(), std::u16string(c.line) + u" -e");
   }
   EXPECT_FALSE(std::filesystem::exists("pwned"));

@@ -15,8 +15,8 @@ class Shell : public ::testing::Test {
 };
 
 TEST_F(Shell, HelpAndAddressesAreRecordedAsStarted) {
-  auto help = reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, u"open", u"Hh.exe",
-                                                      u"-MapID 62 \\drivers\\T65 help.chm", nullptr, SW_SHOWNORMAL));
+  auto help = reinterpret_cast<INT_PTR>(
+      ShellExecuteW(nullptr, u"open", u"Hh.exe", u"-MapID 62 \\drivers\\T65 help.chm", nullptr, SW_SHOWNORMAL));
   EXPECT_GT(help, 32);
   SHELLEXECUTEINFOW info{};
   info.cbSize = sizeof info;
@@ -60,8 +60,8 @@ TEST_F(Shell, RefusalsAreReportedTheWindowsWay) {
   // The desktop's opener is never started for a document that is not there.
   setenv("T65_SHELL", "desktop", 1);
   std::u16string missing = t65::ToWindowsPath(home_.dir) + u"\\none.chm";
-  EXPECT_EQ(reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, u"open", u"hh.exe",
-                                                    (u"-MapID 61 " + missing).c_str(), nullptr, 1)),
+  EXPECT_EQ(reinterpret_cast<INT_PTR>(
+                ShellExecuteW(nullptr, u"open", u"hh.exe", (u"-MapID 61 " + missing).c_str(), nullptr, 1)),
             SE_ERR_FNF);
   for (const char16_t* option : {u"--manual", u"relative.chm"})
     EXPECT_EQ(reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, nullptr, option, nullptr, nullptr, 1)), SE_ERR_FNF);

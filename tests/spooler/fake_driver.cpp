@@ -22,8 +22,8 @@ EXPORT BOOL DrvPrinterEvent(LPWSTR pPrinterName, INT DriverEvent, DWORD, LPARAM)
   HANDLE h = nullptr;
   if (!OpenPrinterW(pPrinterName, &h, &defaults)) return FALSE;
   DWORD event = PRINTER_EVENT_INITIALIZE;
-  DWORD error = SetPrinterDataW(h, const_cast<LPWSTR>(u"Initialized"), REG_DWORD, reinterpret_cast<LPBYTE>(&event),
-                                sizeof event);
+  DWORD error =
+      SetPrinterDataW(h, const_cast<LPWSTR>(u"Initialized"), REG_DWORD, reinterpret_cast<LPBYTE>(&event), sizeof event);
   ClosePrinter(h);
   SetLastError(error);
   return error == ERROR_SUCCESS;

@@ -23,7 +23,7 @@ struct FakeMonitorState {
   // recorded by the monitor
   int inits = 0, opens = 0, closes = 0, shutdowns = 0, queries = 0;
   std::u16string portName, printerName;
-  std::vector<DWORD> jobs;             // StartDocPort's JobId, in order
+  std::vector<DWORD> jobs;  // StartDocPort's JobId, in order
   std::vector<std::u16string> documents;
   DWORD level = 0;
   int ends = 0;

@@ -101,8 +101,7 @@ TEST_F(MonitorCallsTest, QueriesHaveRoomForTheWholeAnswer) {
   for (int i = 0; i < 2; ++i) {
     BYTE answer[255];
     DWORD type = 0, needed = 0;
-    EXPECT_EQ(GetPrinterDataW(printer_, W(u"MoveTo/1"), &type, answer, sizeof answer, &needed),
-              DWORD{ERROR_SUCCESS});
+    EXPECT_EQ(GetPrinterDataW(printer_, W(u"MoveTo/1"), &type, answer, sizeof answer, &needed), DWORD{ERROR_SUCCESS});
   }
   EXPECT_EQ(Get(&FakeMonitorState::queries), 5);
   EXPECT_EQ(Read(u"Unknown", value), DWORD{ERROR_INVALID_PARAMETER});

@@ -185,7 +185,7 @@ TEST_F(PrinterDataTest, MissingValueIsAskedOfThePortOnceAndKept) {
     ++asked;
     if (printer != u"Card One" || port != u"T65EMU:") return ERROR_INVALID_PARAMETER;
     if (name == u"CancelPrint") return ERROR_NOT_SUPPORTED;  // an action with no answer
-    if (name.starts_with(u"MoveTo/")) return ERROR_SUCCESS;    // an action answered with nothing
+    if (name.starts_with(u"MoveTo/")) return ERROR_SUCCESS;  // an action answered with nothing
     value.assign({'S', 'N', '4', '2', 0});
     return ERROR_SUCCESS;
   };

@@ -237,12 +237,8 @@ TEST_F(PrintersTest, FormsAreTheStandardListInPaperSizeOrder) {
     int paperSize;
     const char16_t* name;
     LONG width, length;
-  } expected[] = {{1, u"Letter", 215900, 279400},
-                  {5, u"Legal", 215900, 355600},
-                  {7, u"Executive", 184150, 266700},
-                  {9, u"A4", 210000, 297000},
-                  {11, u"A5", 148000, 210000},
-                  {20, u"Envelope #10", 104775, 241300}};
+  } expected[] = {{1, u"Letter", 215900, 279400}, {5, u"Legal", 215900, 355600}, {7, u"Executive", 184150, 266700},
+                  {9, u"A4", 210000, 297000},     {11, u"A5", 148000, 210000},   {20, u"Envelope #10", 104775, 241300}};
   ASSERT_GE(returned, 20u);
   for (const auto& e : expected) {
     const FORM_INFO_1W& f = forms[e.paperSize - 1];

@@ -79,8 +79,7 @@ TEST_F(ServiceProcessTest, StartedOnDemandAndItsStoreSurvivesKill9) {
   // The handle's connection is gone with the service.
   DWORD type = 0, needed = 0;
   BYTE read[8] = {};
-  EXPECT_EQ(GetPrinterDataW(h, W(u"CardCount"), &type, read, sizeof read, &needed),
-            DWORD{RPC_S_SERVER_UNAVAILABLE});
+  EXPECT_EQ(GetPrinterDataW(h, W(u"CardCount"), &type, read, sizeof read, &needed), DWORD{RPC_S_SERVER_UNAVAILABLE});
   ClosePrinter(h);
 
   h = Open(u"Card One", PRINTER_ACCESS_USE);

@@ -90,11 +90,9 @@ inline DWORD GetDword(HANDLE h, const char16_t* name, DWORD& value) {
 
 // EnumJobsW level 1 from `first`, size probe first; the records point into
 // `buffer`. Empty on failure.
-inline std::vector<JOB_INFO_1W> Jobs(HANDLE h, std::vector<BYTE>& buffer, DWORD first = 0,
-                                     DWORD count = 0xFFFFFFFF) {
+inline std::vector<JOB_INFO_1W> Jobs(HANDLE h, std::vector<BYTE>& buffer, DWORD first = 0, DWORD count = 0xFFFFFFFF) {
   DWORD needed = 0, returned = 0;
-  if (!EnumJobsW(h, first, count, 1, nullptr, 0, &needed, &returned) &&
-      GetLastError() != ERROR_INSUFFICIENT_BUFFER)
+  if (!EnumJobsW(h, first, count, 1, nullptr, 0, &needed, &returned) && GetLastError() != ERROR_INSUFFICIENT_BUFFER)
     return {};
   buffer.assign(needed, 0);
   if (!EnumJobsW(h, first, count, 1, buffer.data(), needed, &needed, &returned)) return {};

@@ -24,8 +24,12 @@ TEST(StateDirectoryTest, WhatTheServiceMakesIsItsUsersAlone) {
     ASSERT_NE(printer, nullptr) << GetLastError();
     ClosePrinter(printer);
     const std::pair<std::string, mode_t> expected[] = {
-        {state, 0700},          {state + "/ports", 0700},       {state + "/spool", 0700},
-        {state + "/spooler.db", 0600}, {state + "/spooler.db-wal", 0600}, {state + "/spoold.lock", 0600},
+        {state, 0700},
+        {state + "/ports", 0700},
+        {state + "/spool", 0700},
+        {state + "/spooler.db", 0600},
+        {state + "/spooler.db-wal", 0600},
+        {state + "/spoold.lock", 0600},
         {state + "/spoold.sock", 0660},
     };
     for (const auto& [path, mode] : expected) EXPECT_EQ(Mode(path), mode) << path;

@@ -29,8 +29,8 @@ inline Result RunProgram(const std::filesystem::path& program, const std::string
   Result r;
   const std::filesystem::path out = std::filesystem::path(home) / "stdout";
   const std::filesystem::path err = std::filesystem::path(home) / "stderr";
-  std::string command = "T65_HOME='" + home + "' '" + program.string() + "' " + args + " >'" + out.string() +
-                        "' 2>'" + err.string() + "' </dev/null";
+  std::string command = "T65_HOME='" + home + "' '" + program.string() + "' " + args + " >'" + out.string() + "' 2>'" +
+                        err.string() + "' </dev/null";
   int raw = std::system(command.c_str());
   r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   r.out = Slurp(out);

@@ -188,8 +188,7 @@ TEST_F(ToolTest, TrackTextATrackCannotHoldIsRefused) {
       {R"("2": "12A4")", "front magnetic track 2 cannot hold 'A': its characters are '0' to '?'"},
       {R"("1": "member")", "front magnetic track 1 cannot hold 'm': its characters are ' ' to '_'"},
       {R"("3": "12\u00e94")", "front magnetic track 3 cannot hold U+00E9"},
-      {"\"1\": \"" + std::string(136, 'A') + "\"",
-       "front magnetic track 1 holds 135 characters, the text has 136"},
+      {"\"1\": \"" + std::string(136, 'A') + "\"", "front magnetic track 1 holds 135 characters, the text has 136"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.magnetic);

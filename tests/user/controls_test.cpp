@@ -25,8 +25,8 @@ class ControlsTest : public testing::Test {
       return FALSE;
     };
     test::Creating() = &rec;
-    dlg = CreateDialogIndirectParamW(nullptr, test::Template(test::EveryControl()).get(), nullptr,
-                                     test::Recorder::Proc, reinterpret_cast<LPARAM>(&rec));
+    dlg = CreateDialogIndirectParamW(nullptr, test::Template(test::EveryControl()).get(), nullptr, test::Recorder::Proc,
+                                     reinterpret_cast<LPARAM>(&rec));
     test::Creating() = nullptr;
     ASSERT_NE(dlg, nullptr);
     rec.events.clear();
@@ -126,9 +126,14 @@ TEST_F(ControlsTest, ComboBoxFindsByPrefixAndKeepsItemData) {
     const char16_t* text;
     LRESULT found;
   } cases[] = {
-      {CB_FINDSTRING, -1, u"cus", 1},  {CB_FINDSTRING, 1, u"CUS", 2},        {CB_FINDSTRING, 2, u"cus", 1},
-      {CB_FINDSTRING, -1, u"x", CB_ERR}, {CB_FINDSTRING, -1, u"", 0},        {CB_FINDSTRING, 3, u"", 0},
-      {CB_FINDSTRINGEXACT, -1, u"CUSTOM 2", 2}, {CB_FINDSTRINGEXACT, -1, u"Custom", CB_ERR},
+      {CB_FINDSTRING, -1, u"cus", 1},
+      {CB_FINDSTRING, 1, u"CUS", 2},
+      {CB_FINDSTRING, 2, u"cus", 1},
+      {CB_FINDSTRING, -1, u"x", CB_ERR},
+      {CB_FINDSTRING, -1, u"", 0},
+      {CB_FINDSTRING, 3, u"", 0},
+      {CB_FINDSTRINGEXACT, -1, u"CUSTOM 2", 2},
+      {CB_FINDSTRINGEXACT, -1, u"Custom", CB_ERR},
   };
   for (auto& c : cases)
     EXPECT_EQ(Send(test::kList, c.msg, static_cast<WPARAM>(c.start), reinterpret_cast<LPARAM>(c.text)), c.found)

@@ -17,7 +17,7 @@ struct Seen {
   BOOL erase = FALSE;
 };
 std::vector<Seen> g_seen;
-bool g_paints = true;  // false: WM_PAINT is ignored, the region left as it is
+bool g_paints = true;       // false: WM_PAINT is ignored, the region left as it is
 HWND g_drawInto = nullptr;  // the parent draws red into this child while painting
 
 LRESULT CALLBACK ProbeProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {

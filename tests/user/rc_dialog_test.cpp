@@ -58,9 +58,9 @@ TEST(ResourceDialog, ModalDialogByNumber) {
     if (msg == WM_COMMAND) EndDialog(h, LOWORD(IDCANCEL) + 40);
     return msg == WM_INITDIALOG || msg == WM_COMMAND;
   };
-  EXPECT_EQ(DialogBoxParamW(nullptr, MAKEINTRESOURCEW(100), nullptr, test::Recorder::Proc,
-                            reinterpret_cast<LPARAM>(&rec)),
-            42);
+  EXPECT_EQ(
+      DialogBoxParamW(nullptr, MAKEINTRESOURCEW(100), nullptr, test::Recorder::Proc, reinterpret_cast<LPARAM>(&rec)),
+      42);
   EXPECT_EQ(rec.CommandCodes(IDCANCEL).size(), 1u);
 }
 
@@ -84,7 +84,8 @@ TEST(ResourceDialog, BadDialogStatementsNameTheLine) {
   fs::create_directories(dir);
   for (const Case& c : cases) {
     std::ofstream(dir / "bad.rc") << c.script;
-    std::string command = std::string(T65RC) + " " + (dir / "bad.rc").string() + " " + (dir / "out.cpp").string() + " 2>&1";
+    std::string command =
+        std::string(T65RC) + " " + (dir / "bad.rc").string() + " " + (dir / "out.cpp").string() + " 2>&1";
     std::string output;
     int status = -1;
     if (FILE* p = popen(command.c_str(), "r")) {

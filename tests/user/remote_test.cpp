@@ -142,7 +142,8 @@ TEST(RemoteAutomation, TheDialogOfAnotherProcessIsDrawnToAPicture) {
   const char* build = std::getenv("T65_BUILD_DIR");
   ASSERT_NE(build, nullptr);
   std::string out = testing::TempDir() + "remote-picture.png";
-  std::string command = "'" + std::string(build) + "/bin/t65win' draw " + std::to_string(child.pid) + " -o '" + out + "'";
+  std::string command =
+      "'" + std::string(build) + "/bin/t65win' draw " + std::to_string(child.pid) + " -o '" + out + "'";
   ASSERT_EQ(std::system(command.c_str()), 0);
   FILE* f = std::fopen(out.c_str(), "rb");
   ASSERT_NE(f, nullptr);

@@ -152,7 +152,8 @@ class SheetTest : public testing::Test {
   }
 
   Page pages[3];
-  std::vector<test::Template> templates{test::Template(PageTemplate(u"Page 0")), test::Template(PageTemplate(u"Page 1")),
+  std::vector<test::Template> templates{test::Template(PageTemplate(u"Page 0")),
+                                        test::Template(PageTemplate(u"Page 1")),
                                         test::Template(PageTemplate(u"Page 2"))};
   std::vector<HPROPSHEETPAGE> handles;
   PROPSHEETHEADERW header{};
@@ -384,7 +385,7 @@ TEST_F(SheetTest, IsDrawnWithItsTabsAndOnlyThePageInFront) {
   POINT tabCorner{tabs.left, tabs.top};
   ScreenToClient(sheet, &tabCorner);
   EXPECT_GT(ink(first, tabCorner.x, tabCorner.y, tabCorner.x + 120, tabCorner.y + 18), 20);  // two tab labels
-  EXPECT_GT(ink(first, corner.x, corner.y, corner.x + 14, corner.y + 14), 3);  // the tick of page 0
+  EXPECT_GT(ink(first, corner.x, corner.y, corner.x + 14, corner.y + 14), 3);                // the tick of page 0
 
   ASSERT_TRUE(ui::ChoosePage(sheet, 1));
   ASSERT_TRUE(ui::Draw(sheet, &second));
@@ -404,7 +405,8 @@ TEST(PropertySheet, RefusesWhatItCannotShow) {
 
   PROPSHEETHEADERW none{};
   none.dwSize = sizeof none;
-  for (const PROPSHEETHEADERW* h : {static_cast<const PROPSHEETHEADERW*>(nullptr), static_cast<const PROPSHEETHEADERW*>(&none)}) {
+  for (const PROPSHEETHEADERW* h :
+       {static_cast<const PROPSHEETHEADERW*>(nullptr), static_cast<const PROPSHEETHEADERW*>(&none)}) {
     SetLastError(0);
     EXPECT_EQ(PropertySheetW(h), -1);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
@@ -443,7 +445,8 @@ TEST(TabControl, CodeSelectsQuietlyAndUsersAreAskedFor) {
   t65::DialogDescription d = PageTemplate(u"Tabs");
   d.style = WS_POPUP | WS_CAPTION | DS_SETFONT;
   test::Template t(d);
-  HWND dlg = CreateDialogIndirectParamW(nullptr, t.get(), nullptr, test::Recorder::Proc, reinterpret_cast<LPARAM>(&rec));
+  HWND dlg =
+      CreateDialogIndirectParamW(nullptr, t.get(), nullptr, test::Recorder::Proc, reinterpret_cast<LPARAM>(&rec));
   ASSERT_NE(dlg, nullptr);
   ShowWindow(dlg, SW_SHOW);
   HWND tab = CreateWindowExW(0, WC_TABCONTROLW, u"", WS_CHILD | WS_VISIBLE, 0, 0, 100, 20, dlg,

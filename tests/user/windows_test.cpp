@@ -69,7 +69,7 @@ TEST_F(WindowsTest, FailuresSetTheLastError) {
     DWORD style;
     DWORD error;
   } cases[] = {
-      {u"NoSuchClass", WS_POPUP, 1407},  // class not found
+      {u"NoSuchClass", WS_POPUP, 1407},    // class not found
       {u"T65TestWindow", WS_CHILD, 1406},  // child without parent
   };
   for (auto& c : cases) {
@@ -92,8 +92,8 @@ TEST_F(WindowsTest, CreationAndDestructionOrder) {
   std::vector<Seen> ends;
   for (auto& s : t_seen)
     if (s.msg == WM_DESTROY || s.msg == WM_NCDESTROY) ends.push_back(s);
-  EXPECT_EQ(ends, (std::vector<Seen>{{parent, WM_DESTROY}, {child, WM_DESTROY}, {child, WM_NCDESTROY},
-                                     {parent, WM_NCDESTROY}}));
+  EXPECT_EQ(ends, (std::vector<Seen>{
+                      {parent, WM_DESTROY}, {child, WM_DESTROY}, {child, WM_NCDESTROY}, {parent, WM_NCDESTROY}}));
   EXPECT_FALSE(IsWindow(parent));
   EXPECT_FALSE(IsWindow(child));
 }

@@ -68,8 +68,7 @@ void ParseData(Parser& p, const Token& keyword) {
     }
     if (t.kind != Token::Number) p.Fail(t, t.kind == Token::End ? "missing '}'" : "expected a number or '}'");
     Token v = p.Next();
-    if (v.value < elem->min || v.value > elem->max)
-      p.Fail(v, "value " + v.text + " does not fit " + elem->name);
+    if (v.value < elem->min || v.value > elem->max) p.Fail(v, "value " + v.text + " does not fit " + elem->name);
     auto u = static_cast<uint64_t>(v.value);
     for (int k = 0; k < elem->bytes; ++k) bytes.push_back(static_cast<unsigned char>(u >> (8 * k)));
   }

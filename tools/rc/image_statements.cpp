@@ -15,8 +15,7 @@ void ParsePicture(Parser& p, const Token& keyword, uint16_t type) {
   static const unsigned char kPng[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   bool png = bytes.size() >= sizeof kPng && std::equal(kPng, kPng + sizeof kPng, bytes.begin());
   bool bmp = bytes.size() >= 54 && bytes[0] == 'B' && bytes[1] == 'M';
-  if (!png && !bmp)
-    p.Fail(name, "'" + std::filesystem::path(name.str).string() + "' is neither a PNG nor a BMP file");
+  if (!png && !bmp) p.Fail(name, "'" + std::filesystem::path(name.str).string() + "' is neither a PNG nor a BMP file");
   p.Add(keyword, type, id, std::move(bytes));
 }
 

@@ -33,9 +33,7 @@ void AppendCodePoint(std::u16string& out, char32_t cp) {
 
 }  // namespace
 
-Parser::Parser(std::string text, std::filesystem::path scriptPath) : dir_(scriptPath.parent_path()) {
-  Tokenize(text);
-}
+Parser::Parser(std::string text, std::filesystem::path scriptPath) : dir_(scriptPath.parent_path()) { Tokenize(text); }
 
 void Parser::Tokenize(const std::string& text) {
   int line = 1;
@@ -104,12 +102,24 @@ void Parser::Tokenize(const std::string& text) {
           char e = text[i + 1];
           i += 2;
           switch (e) {
-            case 'n': t.str.push_back(u'\n'); break;
-            case 't': t.str.push_back(u'\t'); break;
-            case 'r': t.str.push_back(u'\r'); break;
-            case '0': t.str.push_back(u'\0'); break;
-            case '"': t.str.push_back(u'"'); break;
-            case '\\': t.str.push_back(u'\\'); break;
+            case 'n':
+              t.str.push_back(u'\n');
+              break;
+            case 't':
+              t.str.push_back(u'\t');
+              break;
+            case 'r':
+              t.str.push_back(u'\r');
+              break;
+            case '0':
+              t.str.push_back(u'\0');
+              break;
+            case '"':
+              t.str.push_back(u'"');
+              break;
+            case '\\':
+              t.str.push_back(u'\\');
+              break;
             case 'x':
             case 'u': {
               int count = e == 'x' ? 2 : 4;
@@ -122,7 +132,8 @@ void Parser::Tokenize(const std::string& text) {
               t.str.push_back(static_cast<char16_t>(v));
               break;
             }
-            default: fail(std::string("unknown escape \\") + e);
+            default:
+              fail(std::string("unknown escape \\") + e);
           }
           continue;
         }

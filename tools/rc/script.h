@@ -18,9 +18,9 @@ struct Resource {
 
 struct Token {
   enum Kind { Word, Number, String, Punct, End } kind = End;
-  std::string text;         // word, punctuation, or the source of a number
-  std::u16string str;       // a string literal's UTF-16 value
-  long long value = 0;      // a number's value
+  std::string text;     // word, punctuation, or the source of a number
+  std::u16string str;   // a string literal's UTF-16 value
+  long long value = 0;  // a number's value
   int line = 0;
   bool startsLine = false;  // first token of its line
 };

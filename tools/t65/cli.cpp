@@ -63,4 +63,3 @@ int Failure(const std::string& what, DWORD error) {
 int Failure(const std::string& what) { return Failure(what, GetLastError()); }
 
 }  // namespace t65::tool
-

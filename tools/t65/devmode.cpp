@@ -156,8 +156,7 @@ int DevmodeVerb(int argc, char** argv) {
       if (!args.positional.empty()) return UsageError("devmode show: a FILE or --default, not both", kUsage);
       return args.Has("--printer") ? ShowStoredDefault(args.Get("--printer")) : ShowFreshDefault();
     }
-    if (args.positional.size() != 1 || args.Has("--printer"))
-      return UsageError("devmode show needs one FILE", kUsage);
+    if (args.positional.size() != 1 || args.Has("--printer")) return UsageError("devmode show needs one FILE", kUsage);
     std::vector<BYTE> bytes;
     if (!ReadFileBytes(args.positional[0], "settings record", kMaxRecordFile, bytes, error)) {
       std::cerr << "t65: " << error << "\n";

@@ -71,8 +71,8 @@ bool DrawSide(HDC hdc, const LayoutSide& side, std::string& call, const StepDone
     bmi.bmiHeader.biHeight = -image.height;  // rows top-down
     bmi.bmiHeader.biPlanes = 1;
     bmi.bmiHeader.biBitCount = 32;
-    StretchDIBits(hdc, 0, 0, width, height, 0, 0, image.width, image.height, image.pixels.data(), &bmi,
-                  DIB_RGB_COLORS, SRCCOPY);
+    StretchDIBits(hdc, 0, 0, width, height, 0, 0, image.width, image.height, image.pixels.data(), &bmi, DIB_RGB_COLORS,
+                  SRCCOPY);
   }
   SetBkMode(hdc, TRANSPARENT);
   SetTextAlign(hdc, TA_LEFT | TA_TOP);
@@ -140,7 +140,8 @@ bool BuildDevmode(const std::u16string& printer, const LayoutSettings& layout, s
       error = "the printer has no default settings record";
       return false;
     }
-    record.assign(reinterpret_cast<const BYTE*>(dm), reinterpret_cast<const BYTE*>(dm) + dm->dmSize + dm->dmDriverExtra);
+    record.assign(reinterpret_cast<const BYTE*>(dm),
+                  reinterpret_cast<const BYTE*>(dm) + dm->dmSize + dm->dmDriverExtra);
   }
   auto* dm = reinterpret_cast<DEVMODEW*>(record.data());
   if (layout.copies) {
@@ -182,7 +183,8 @@ bool BuildDocumentDevmode(const std::u16string& printer, const Layout& layout, s
   std::vector<BYTE> current = record;
   for (size_t c = 0; c < layout.cards.size(); ++c) {
     const std::string card = layout.cards.size() > 1 ? "card " + std::to_string(c + 1) + " " : "";
-    for (const auto& [side, name] : {std::pair{&layout.cards[c].front, "front"}, std::pair{&layout.cards[c].back, "back"}}) {
+    for (const auto& [side, name] :
+         {std::pair{&layout.cards[c].front, "front"}, std::pair{&layout.cards[c].back, "back"}}) {
       if (!*side) continue;
       if ((*side)->reset && !BuildDevmode(printer, Over(layout, *(*side)->reset), current, error)) return false;
       if (!CheckTrackTexts(**side, card + name, current, error)) return false;

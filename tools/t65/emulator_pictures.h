@@ -15,12 +15,12 @@ using PictureSnapshot = std::map<std::string, std::filesystem::file_time_type>;
 PictureSnapshot SnapshotPictures(const std::string& folder);
 
 struct CardSidePictures {
-  std::string preview;               // empty when the side had nothing to print
+  std::string preview;                              // empty when the side had nothing to print
   std::vector<std::pair<int, std::string>> panels;  // in ribbon order: (index, "yellow"), ...
 };
 
 struct CardPictures {
-  int received = 0;         // the emulator's count of cards received (job<N>)
+  int received = 0;  // the emulator's count of cards received (job<N>)
   CardSidePictures sides[2];
 };
 

@@ -70,8 +70,8 @@ bool StartEmulator(const EmulatorPlace& place, std::string& error) {
       error = "refusing the state directory: " + error;
       return false;
     }
-  std::string socketArg = "--socket", outArg = "--out", socket = place.socket, out = place.pictures,
-              log = place.Log(), pidFile = place.PidFile(), pidTemp = pidFile + "." + std::to_string(::getpid());
+  std::string socketArg = "--socket", outArg = "--out", socket = place.socket, out = place.pictures, log = place.Log(),
+              pidFile = place.PidFile(), pidTemp = pidFile + "." + std::to_string(::getpid());
   char* argv[] = {program.data(), socketArg.data(), socket.data(), outArg.data(), out.data(), nullptr};
   pid_t child = ::fork();
   if (child < 0) {
@@ -112,8 +112,8 @@ bool StartEmulator(const EmulatorPlace& place, std::string& error) {
   while (!SocketAnswers(place.socket)) {
     if (std::chrono::steady_clock::now() >= deadline) {
       std::string why = LastLine(log);
-      error = "the emulator did not start on " + place.socket + (why.empty() ? "" : ": " + why) +
-              " (its log: " + log + ")";
+      error =
+          "the emulator did not start on " + place.socket + (why.empty() ? "" : ": " + why) + " (its log: " + log + ")";
       return false;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));

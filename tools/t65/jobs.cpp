@@ -61,8 +61,7 @@ int Cancel(const Args& args) {
   BOOL ok = SetJobW(h, id, 0, nullptr, JOB_CONTROL_DELETE);
   DWORD code = GetLastError();
   ClosePrinter(h);
-  if (!ok)
-    return Failure("cancelling job " + args.positional[0] + " of " + ToUtf8(p.name), code);
+  if (!ok) return Failure("cancelling job " + args.positional[0] + " of " + ToUtf8(p.name), code);
   std::cout << "cancelled job " << id << "\n";
   return kExitOk;
 }

@@ -313,7 +313,8 @@ int Print(const Args& args, const Layout& layout) {
                       (toEmulator ? "Run t65 print again to start the emulator, or cancel the job: t65 jobs cancel " +
                                         std::to_string(job)
                                   : "Check that the printer is connected and switched on, or cancel the job: "
-                                    "t65 jobs cancel " + std::to_string(job)),
+                                    "t65 jobs cancel " +
+                                        std::to_string(job)),
                   kExitHeld);
     case Waited::kTimeOut:
       return Fail(jobName + " is still " + JobStateText(w.status) + " after " + std::to_string(seconds) +

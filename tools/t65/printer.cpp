@@ -58,8 +58,7 @@ int PrinterVerb(int argc, char** argv) {
   Args args;
   std::string error;
   if (command == "add") {
-    if (!ParseArgs(argc, argv, 3, {{"--port", true}, {"--help", false}}, args, error))
-      return UsageError(error, kUsage);
+    if (!ParseArgs(argc, argv, 3, {{"--port", true}, {"--help", false}}, args, error)) return UsageError(error, kUsage);
     return args.Has("--help") ? Help(kUsage) : Add(args);
   }
   if (command == "list") {

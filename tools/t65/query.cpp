@@ -22,7 +22,8 @@ constexpr char kUsage[] =
 int QueryVerb(int argc, char** argv) {
   Args args;
   std::string error;
-  if (!ParseArgs(argc, argv, 2, {{"--printer", true}, {"--help", false}}, args, error)) return UsageError(error, kUsage);
+  if (!ParseArgs(argc, argv, 2, {{"--printer", true}, {"--help", false}}, args, error))
+    return UsageError(error, kUsage);
   if (args.Has("--help")) return Help(kUsage);
   if (args.positional.size() != 1) return UsageError("query needs one value name", kUsage);
   PrinterEntry printer;

@@ -58,10 +58,14 @@ class Listing {
       const LONG key = (b.mask & (b.mask - 1)) == 0 ? (value ? 1 : 0) : static_cast<LONG>(value);
       const char* choice = ChoiceName(b.choices, key);
       out_ << "      " << std::left << std::setw(16) << BitNames(b.mask) << meaning << ": "
-           << (choice ? choice : value ? Hex(value) : "none") << "\n";
+           << (choice  ? choice
+               : value ? Hex(value)
+                       : "none")
+           << "\n";
     }
     for (int i = 0; i < 32; ++i)
-      if ((word & ~listed) & (1u << i)) out_ << "      [x] " << std::setw(12) << BitNames(1u << i) << "(carried unchanged)\n";
+      if ((word & ~listed) & (1u << i))
+        out_ << "      [x] " << std::setw(12) << BitNames(1u << i) << "(carried unchanged)\n";
   }
 
  private:
@@ -73,7 +77,8 @@ class Listing {
         if (first < 0) first = i;
         last = i;
       }
-    return first == last ? "bit " + std::to_string(first) : "bits " + std::to_string(first) + ".." + std::to_string(last);
+    return first == last ? "bit " + std::to_string(first)
+                         : "bits " + std::to_string(first) + ".." + std::to_string(last);
   }
   std::ostream& out_;
 };
@@ -114,8 +119,10 @@ std::string Resolved(const FieldSpec& f, const SettingsRecord& r, int64_t value,
   const std::string_view name = f.name;
   const PrivateDevmode& p = r.priv;
   static const std::pair<const char*, LONG (*)(const PrivateDevmode&)> kLevels[] = {
-      {"IMAGE.Contrast", ResolvedContrast},           {"IMAGE.Gamma", ResolvedGamma},
-      {"IMAGE.YellowBalance", ResolvedYellowBalance}, {"IMAGE.MagentaBalance", ResolvedMagentaBalance},
+      {"IMAGE.Contrast", ResolvedContrast},
+      {"IMAGE.Gamma", ResolvedGamma},
+      {"IMAGE.YellowBalance", ResolvedYellowBalance},
+      {"IMAGE.MagentaBalance", ResolvedMagentaBalance},
       {"IMAGE.CyanBalance", ResolvedCyanBalance}};
   for (auto [level, resolve] : kLevels)
     if (name == level && value == kRibbonDefault) return "255 (ribbon default: " + std::to_string(resolve(p)) + ")";

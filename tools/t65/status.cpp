@@ -34,7 +34,8 @@ std::string Item(const std::string& text, const std::string& key) {
 int StatusVerb(int argc, char** argv) {
   Args args;
   std::string error;
-  if (!ParseArgs(argc, argv, 2, {{"--printer", true}, {"--help", false}}, args, error)) return UsageError(error, kUsage);
+  if (!ParseArgs(argc, argv, 2, {{"--printer", true}, {"--help", false}}, args, error))
+    return UsageError(error, kUsage);
   if (args.Has("--help")) return Help(kUsage);
   if (!args.positional.empty()) return UsageError("status takes no arguments", kUsage);
   PrinterEntry printer;

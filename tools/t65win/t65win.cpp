@@ -73,7 +73,8 @@ int main(int argc, char** argv) {
   }
   if (std::strcmp(argv[1], "draw") == 0) return Draw(argc, argv);
   if (argc < 3) {
-    std::fprintf(stderr, "usage: t65win [<pid> <request> [arguments...]]\n       t65win draw <pid> [<hwnd>] -o FILE.png\n");
+    std::fprintf(stderr,
+                 "usage: t65win [<pid> <request> [arguments...]]\n       t65win draw <pid> [<hwnd>] -o FILE.png\n");
     return 2;
   }
   std::vector<std::string> fields(argv + 2, argv + argc);

@@ -40,8 +40,7 @@ BOOL DefaultConversion(LPWSTR pPrinterName, PDEVMODEW pdmOut, PLONG pcbNeeded) {
   PrinterHandle printer(pPrinterName);
   if (!printer) return FALSE;
   DWORD needed = 0;
-  if (!GetPrinterDriverW(printer.get(), nullptr, 2, nullptr, 0, &needed) &&
-      GetLastError() != ERROR_INSUFFICIENT_BUFFER)
+  if (!GetPrinterDriverW(printer.get(), nullptr, 2, nullptr, 0, &needed) && GetLastError() != ERROR_INSUFFICIENT_BUFFER)
     return FALSE;
   std::vector<BYTE> buffer(needed > sizeof(DRIVER_INFO_2W) ? needed : sizeof(DRIVER_INFO_2W));
   if (!GetPrinterDriverW(printer.get(), nullptr, 2, buffer.data(), static_cast<DWORD>(buffer.size()), &needed))

@@ -35,8 +35,8 @@ struct WindowInfo {
 struct LogEntry {
   enum Kind { Shown, MessageBoxAnswered } kind = Shown;
   WindowInfo window;
-  UINT flags = 0;   // message boxes: MB_* flags
-  int answer = 0;   // message boxes: the button id
+  UINT flags = 0;  // message boxes: MB_* flags
+  int answer = 0;  // message boxes: the button id
 };
 std::vector<LogEntry> Log();
 void ClearLog();
@@ -63,9 +63,9 @@ bool Choose(HWND dialog, int id, std::u16string_view text);  // combo box item b
 bool Spin(HWND dialog, int id, int steps);                   // up-down arrows: > 0 up, < 0 down
 bool Slide(HWND dialog, int id, int code, int pos = 0);      // trackbar: a TB_* code, pos for the thumb
 bool ClickCell(HWND dialog, int id, int item, int subItem);  // list view cell
-bool ChooseTab(HWND dialog, int id, int index);             // tab control: a click on a tab
+bool ChooseTab(HWND dialog, int id, int index);              // tab control: a click on a tab
 bool Focus(HWND dialog, int id);
-bool Close(HWND window);                                     // the close box
+bool Close(HWND window);  // the close box
 std::u16string Text(HWND dialog, int id);
 int CheckState(HWND dialog, int id);  // -1 when the control is missing
 
@@ -93,7 +93,7 @@ void AnswerMessageBoxesWithDefault();
 struct Picture {
   int width = 0;
   int height = 0;
-  POINT client{};  // where the window's client area starts in the picture
+  POINT client{};                // where the window's client area starts in the picture
   std::vector<COLORREF> pixels;  // rows top-down
   COLORREF At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
 };

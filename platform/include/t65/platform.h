@@ -48,7 +48,8 @@ struct Export {
   const char* name;
   FARPROC proc;
   template <class F>
-  Export(const char* exportName, F* function) : name(exportName), proc(reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(function))) {}
+  Export(const char* exportName, F* function)
+      : name(exportName), proc(reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(function))) {}
 };
 HMODULE RegisterPlatformModule(std::u16string_view name, std::initializer_list<Export> exports);
 

@@ -7,8 +7,8 @@
 namespace t65::shell {
 
 struct Request {
-  std::u16string function;    // "ShellExecuteW", "ShellExecuteExW", "WinHelpW"
-  std::u16string verb;        // empty for the default verb
+  std::u16string function;  // "ShellExecuteW", "ShellExecuteExW", "WinHelpW"
+  std::u16string verb;      // empty for the default verb
   std::u16string file;
   std::u16string parameters;  // WinHelpW: the command and its data, "11 0"
   std::u16string directory;

@@ -27,7 +27,9 @@ class CListCtrl : public CWnd {
     return static_cast<BOOL>(SendMessage(LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(nCol), cx));
   }
   int InsertItem(int nItem, LPCWSTR text);
-  int InsertItem(const LVITEMW* pItem) { return static_cast<int>(SendMessage(LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(pItem))); }
+  int InsertItem(const LVITEMW* pItem) {
+    return static_cast<int>(SendMessage(LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(pItem)));
+  }
   BOOL SetItemText(int nItem, int nSubItem, LPCWSTR text);
   CString GetItemText(int nItem, int nSubItem) const;
   BOOL SetItemData(int nItem, DWORD_PTR data);

@@ -37,7 +37,10 @@ class CString {
   CString(std::u16string_view text) : s_(text) {}
   CString& operator=(const CString&) = default;
   CString& operator=(CString&&) noexcept = default;
-  CString& operator=(LPCWSTR text) { s_ = text ? text : u""; return *this; }
+  CString& operator=(LPCWSTR text) {
+    s_ = text ? text : u"";
+    return *this;
+  }
   CString& operator=(LPCSTR ansi) { return *this = CString(ansi); }
 
   operator LPCWSTR() const { return s_.c_str(); }
@@ -49,20 +52,44 @@ class CString {
   WCHAR operator[](int i) const { return GetAt(i); }
   void SetAt(int i, WCHAR ch) { s_.at(static_cast<size_t>(i)) = ch; }
 
-  CString& operator+=(const CString& t) { s_ += t.s_; return *this; }
-  CString& operator+=(LPCWSTR t) { if (t) s_ += t; return *this; }
-  CString& operator+=(WCHAR ch) { s_ += ch; return *this; }
-  friend CString operator+(const CString& a, const CString& b) { CString r(a); return r += b; }
-  friend CString operator+(const CString& a, LPCWSTR b) { CString r(a); return r += b; }
-  friend CString operator+(LPCWSTR a, const CString& b) { CString r(a); return r += b; }
-  friend CString operator+(const CString& a, WCHAR b) { CString r(a); return r += b; }
+  CString& operator+=(const CString& t) {
+    s_ += t.s_;
+    return *this;
+  }
+  CString& operator+=(LPCWSTR t) {
+    if (t) s_ += t;
+    return *this;
+  }
+  CString& operator+=(WCHAR ch) {
+    s_ += ch;
+    return *this;
+  }
+  friend CString operator+(const CString& a, const CString& b) {
+    CString r(a);
+    return r += b;
+  }
+  friend CString operator+(const CString& a, LPCWSTR b) {
+    CString r(a);
+    return r += b;
+  }
+  friend CString operator+(LPCWSTR a, const CString& b) {
+    CString r(a);
+    return r += b;
+  }
+  friend CString operator+(const CString& a, WCHAR b) {
+    CString r(a);
+    return r += b;
+  }
   friend bool operator==(const CString& a, const CString& b) { return a.s_ == b.s_; }
   friend bool operator==(const CString& a, LPCWSTR b) { return a.s_ == (b ? b : u""); }
   friend bool operator<(const CString& a, const CString& b) { return a.s_ < b.s_; }
 
   int Compare(LPCWSTR t) const { return lstrcmpW(s_.c_str(), t ? t : u""); }
   int CompareNoCase(LPCWSTR t) const { return lstrcmpiW(s_.c_str(), t ? t : u""); }
-  CString& MakeUpper() { if (!s_.empty()) CharUpperW(s_.data()); return *this; }
+  CString& MakeUpper() {
+    if (!s_.empty()) CharUpperW(s_.data());
+    return *this;
+  }
   // Position of the first match at or after `start`, -1 when none.
   int Find(WCHAR ch, int start = 0) const;
   int Find(LPCWSTR sub, int start = 0) const;
@@ -164,23 +191,23 @@ BOOL DrawItemThunk(CCmdTarget* t, WPARAM w, LPARAM l, LRESULT* r) {
 }
 }  // namespace t65::mfc
 
-#define DECLARE_MESSAGE_MAP()                  \
- protected:                                    \
+#define DECLARE_MESSAGE_MAP()                   \
+ protected:                                     \
   static const AFX_MSGMAP* GetThisMessageMap(); \
   virtual const AFX_MSGMAP* GetMessageMap() const;
 
-#define BEGIN_MESSAGE_MAP(theClass, baseClass)                                          \
-  const AFX_MSGMAP* theClass::GetMessageMap() const { return GetThisMessageMap(); }    \
-  const AFX_MSGMAP* theClass::GetThisMessageMap() {                                     \
-    typedef theClass ThisClass;                                                         \
-    typedef baseClass TheBaseClass;                                                     \
+#define BEGIN_MESSAGE_MAP(theClass, baseClass)                                      \
+  const AFX_MSGMAP* theClass::GetMessageMap() const { return GetThisMessageMap(); } \
+  const AFX_MSGMAP* theClass::GetThisMessageMap() {                                 \
+    typedef theClass ThisClass;                                                     \
+    typedef baseClass TheBaseClass;                                                 \
     static const AFX_MSGMAP_ENTRY entries[] = {
-#define END_MESSAGE_MAP()                                                     \
-  {0, 0, 0, 0, nullptr}                                                       \
-  }                                                                           \
-  ;                                                                           \
+#define END_MESSAGE_MAP()                                                    \
+  { 0, 0, 0, 0, nullptr }                                                    \
+  }                                                                          \
+  ;                                                                          \
   static const AFX_MSGMAP map = {&TheBaseClass::GetThisMessageMap, entries}; \
-  return &map;                                                                \
+  return &map;                                                               \
   }
 
 #define ON_CONTROL(code, id, memberFxn) \
@@ -393,7 +420,9 @@ class CDC {
   int DrawText(LPCWSTR text, int nCount, LPRECT lpRect, UINT nFormat) {
     return ::DrawTextW(m_hDC, text, nCount, lpRect, nFormat);
   }
-  int DrawText(const CString& text, LPRECT lpRect, UINT nFormat) { return DrawText(text, text.GetLength(), lpRect, nFormat); }
+  int DrawText(const CString& text, LPRECT lpRect, UINT nFormat) {
+    return DrawText(text, text.GetLength(), lpRect, nFormat);
+  }
   SIZE GetTextExtent(const CString& text) const;
   void FillRect(LPCRECT lpRect, CBrush* pBrush) { ::FillRect(m_hDC, lpRect, *pBrush); }
   void FillSolidRect(LPCRECT lpRect, COLORREF clr);
@@ -451,11 +480,16 @@ class CComboBox : public CWnd {
   int DeleteString(UINT nIndex) { return static_cast<int>(SendMessage(CB_DELETESTRING, nIndex)); }
   void ResetContent() { SendMessage(CB_RESETCONTENT); }
   int FindString(int nStartAfter, LPCWSTR text) const {
-    return static_cast<int>(SendMessage(CB_FINDSTRING, static_cast<WPARAM>(nStartAfter), reinterpret_cast<LPARAM>(text)));
+    return static_cast<int>(
+        SendMessage(CB_FINDSTRING, static_cast<WPARAM>(nStartAfter), reinterpret_cast<LPARAM>(text)));
   }
-  int GetLBTextLen(int nIndex) const { return static_cast<int>(SendMessage(CB_GETLBTEXTLEN, static_cast<WPARAM>(nIndex))); }
+  int GetLBTextLen(int nIndex) const {
+    return static_cast<int>(SendMessage(CB_GETLBTEXTLEN, static_cast<WPARAM>(nIndex)));
+  }
   void GetLBText(int nIndex, CString& text) const;
-  DWORD_PTR GetItemData(int nIndex) const { return static_cast<DWORD_PTR>(SendMessage(CB_GETITEMDATA, static_cast<WPARAM>(nIndex))); }
+  DWORD_PTR GetItemData(int nIndex) const {
+    return static_cast<DWORD_PTR>(SendMessage(CB_GETITEMDATA, static_cast<WPARAM>(nIndex)));
+  }
   int SetItemData(int nIndex, DWORD_PTR data) {
     return static_cast<int>(SendMessage(CB_SETITEMDATA, static_cast<WPARAM>(nIndex), static_cast<LPARAM>(data)));
   }

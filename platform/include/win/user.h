@@ -517,8 +517,8 @@ INT_PTR DialogBoxIndirectParamW(HINSTANCE hInstance, LPCDLGTEMPLATEW hDialogTemp
                                 DLGPROC lpDialogFunc, LPARAM dwInitParam);
 HWND CreateDialogParamW(HINSTANCE hInstance, LPCWSTR lpTemplateName, HWND hWndParent, DLGPROC lpDialogFunc,
                         LPARAM dwInitParam);
-HWND CreateDialogIndirectParamW(HINSTANCE hInstance, LPCDLGTEMPLATEW lpTemplate, HWND hWndParent,
-                                DLGPROC lpDialogFunc, LPARAM lParamInit);
+HWND CreateDialogIndirectParamW(HINSTANCE hInstance, LPCDLGTEMPLATEW lpTemplate, HWND hWndParent, DLGPROC lpDialogFunc,
+                                LPARAM lParamInit);
 #define DialogBoxW(i, t, p, f) DialogBoxParamW(i, t, p, f, 0)
 #define CreateDialogW(i, t, p, f) CreateDialogParamW(i, t, p, f, 0)
 BOOL EndDialog(HWND hDlg, INT_PTR nResult);

@@ -224,9 +224,9 @@ typedef struct _SURFOBJ {
   HDEV hdev;
   SIZEL sizlBitmap;
   ULONG cjBits;
-  PVOID pvBits;    // lowest address of the bits
-  PVOID pvScan0;   // first (top) scan line
-  LONG lDelta;     // bytes from one scan line to the next below; negative when bottom-up
+  PVOID pvBits;   // lowest address of the bits
+  PVOID pvScan0;  // first (top) scan line
+  LONG lDelta;    // bytes from one scan line to the next below; negative when bottom-up
   ULONG iUniq;
   ULONG iBitmapFormat;
   USHORT iType;

@@ -119,8 +119,7 @@ BOOL EnumFormsW(HANDLE hPrinter, DWORD Level, LPBYTE pForm, DWORD cbBuf, LPDWORD
 // unless a job of the printer is being sent to its port.
 // Returns a Win32 error code (ERROR_MORE_DATA for a short buffer, with
 // *pcbNeeded set), not a BOOL.
-DWORD GetPrinterDataW(HANDLE hPrinter, LPWSTR pValueName, LPDWORD pType, LPBYTE pData, DWORD nSize,
-                      LPDWORD pcbNeeded);
+DWORD GetPrinterDataW(HANDLE hPrinter, LPWSTR pValueName, LPDWORD pType, LPBYTE pData, DWORD nSize, LPDWORD pcbNeeded);
 // Needs PRINTER_ACCESS_ADMINISTER on the handle, else ERROR_ACCESS_DENIED.
 DWORD SetPrinterDataW(HANDLE hPrinter, LPWSTR pValueName, DWORD Type, LPBYTE pData, DWORD cbData);
 DWORD DeletePrinterDataW(HANDLE hPrinter, LPWSTR pValueName);
@@ -210,8 +209,8 @@ BOOL EndDocPrinter(HANDLE hPrinter);
 BOOL AbortPrinter(HANDLE hPrinter);
 // Level 1. The printer's jobs in queue order from position FirstJob (0-based),
 // at most NoJobs; the job printing comes first with Position 1.
-BOOL EnumJobsW(HANDLE hPrinter, DWORD FirstJob, DWORD NoJobs, DWORD Level, LPBYTE pJob, DWORD cbBuf,
-               LPDWORD pcbNeeded, LPDWORD pcReturned);
+BOOL EnumJobsW(HANDLE hPrinter, DWORD FirstJob, DWORD NoJobs, DWORD Level, LPBYTE pJob, DWORD cbBuf, LPDWORD pcbNeeded,
+               LPDWORD pcReturned);
 // Level 0 with a JOB_CONTROL_* command. The job's owner and administrators
 // may control a job; deleting a printing job marks it JOB_STATUS_DELETING and
 // stops its data.
