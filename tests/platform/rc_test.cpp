@@ -16,10 +16,12 @@ struct Result {
   std::string output;
 };
 
-Result Compile(const std::string& script) {
+// Compiles `script` beside a header "ids.h" holding `header`.
+Result Compile(const std::string& script, const std::string& header = "") {
   fs::path dir = fs::temp_directory_path() / ("t65rc-test-" + std::to_string(getpid()));
   fs::create_directories(dir);
   std::ofstream(dir / "bad.rc") << script;
+  std::ofstream(dir / "ids.h") << header;
   std::string command =
       std::string(T65RC) + " " + (dir / "bad.rc").string() + " " + (dir / "out.cpp").string() + " 2>&1";
   Result r{-1, {}};
@@ -51,6 +53,10 @@ TEST(ResourceCompiler, ErrorsNameTheLine) {
       {"DATA 1 0 u8 { 1 }\n", "bad.rc:1:", "resource type"},
       {"DATA 1 RCDATA FILE \"missing.bin\"\n", "bad.rc:1:", "cannot read file"},
       {"STRING 5 \"a\"\nSTRING 5 \"b\"\n", "bad.rc:2:", "duplicate resource"},
+      {"#include \"missing.h\"\n", "bad.rc:1:", "cannot read file"},
+      {"#define A 12x\n", "bad.rc:1:", "malformed number"},
+      {"#define A 1\n#define A 2\n", "bad.rc:2:", "defined twice"},
+      {"STRING UNKNOWN \"a\"\n", "bad.rc:1:", "expected resource id"},
   };
   for (const Case& c : cases) {
     Result r = Compile(c.script);
@@ -63,6 +69,19 @@ TEST(ResourceCompiler, ErrorsNameTheLine) {
 TEST(ResourceCompiler, SameIdOfDifferentTypesIsFine) {
   Result r = Compile("STRING 5 \"a\"\nDATA 5 RCDATA u8 { 1, 2 }\nDATA 5 257 u8 { }\n");
   EXPECT_EQ(r.status, 0) << r.output;
+}
+
+// Ids shared with C++ come from a header's #define lines (numbers, hex,
+// parenthesised, or another name); a clash shows the name took its number.
+TEST(ResourceCompiler, HeaderNamesStandForTheirNumbers) {
+  const std::string header =
+      "#pragma once\n// ids\n#define IDS_A 104\n  #define IDS_B (0x69)  // hex\n#define IDS_C IDS_A\n"
+      "#define GUARD\n#define MACRO(x) x\n";
+  EXPECT_EQ(Compile("#include \"ids.h\"\nSTRING IDS_A \"a\"\nSTRING IDS_B \"b\"\n", header).status, 0);
+  Result r = Compile("#include \"ids.h\"\nSTRING IDS_C \"a\"\nSTRING 104 \"b\"\n", header);
+  EXPECT_NE(r.output.find("bad.rc:3: error: duplicate resource"), std::string::npos) << r.output;
+  r = Compile("#include \"ids.h\"\nSTRING IDS_B \"a\"\nSTRING 105 \"b\"\n", header);
+  EXPECT_NE(r.output.find("duplicate resource"), std::string::npos) << r.output;
 }
 
 }  // namespace

@@ -54,7 +54,9 @@ void Parser::Tokenize(const std::string& text) {
       continue;
     }
     if (c == '#') {
+      size_t start = i;
       while (i < n && text[i] != '\n') ++i;
+      Directive(text.substr(start, i - start), line);
       continue;
     }
     Token t;
@@ -66,6 +68,10 @@ void Parser::Tokenize(const std::string& text) {
       while (i < n && IsWordChar(text[i])) ++i;
       t.kind = Token::Word;
       t.text = text.substr(start, i - start);
+      if (auto d = defines_.find(t.text); d != defines_.end()) {
+        t.kind = Token::Number;
+        t.value = d->second;
+      }
     } else if (IsDigit(c) || (c == '-' && i + 1 < n && IsDigit(text[i + 1]))) {
       size_t start = i;
       bool negative = c == '-';
@@ -161,6 +167,60 @@ void Parser::Tokenize(const std::string& text) {
   end.line = line;
   end.startsLine = true;
   tokens_.push_back(end);
+}
+
+void Parser::Directive(const std::string& line, int lineNo) {
+  auto fail = [&](const std::string& message) { throw ScriptError(lineNo, message); };
+  if (line.rfind("#define", 0) == 0) return Define(line, lineNo);
+  if (line.rfind("#include", 0) != 0) return;
+  size_t open = line.find('"');
+  size_t close = open == std::string::npos ? open : line.find('"', open + 1);
+  if (close == std::string::npos) fail("#include needs a \"file\"");
+  std::filesystem::path path = dir_ / line.substr(open + 1, close - open - 1);
+  std::ifstream in(path, std::ios::binary);
+  if (!in) fail("cannot read file '" + path.string() + "'");
+  // A header shared with C++: only its #define lines matter here.
+  std::string headerLine;
+  while (std::getline(in, headerLine)) {
+    size_t first = headerLine.find_first_not_of(" \t");
+    if (first != std::string::npos && headerLine.compare(first, 7, "#define") == 0)
+      Define(headerLine.substr(first), lineNo);
+  }
+}
+
+// "#define NAME value": the value is a number, perhaps negative, hexadecimal
+// or in parentheses, or a name defined before; a define without a number
+// (an include guard, a macro) is not a resource id and is let be.
+void Parser::Define(const std::string& line, int lineNo) {
+  std::istringstream words(line.substr(7));
+  std::string name, value;
+  if (!(words >> name) || !IsWordStart(name[0])) throw ScriptError(lineNo, "#define needs a name");
+  std::getline(words, value);
+  if (size_t c = value.find("//"); c != std::string::npos) value.erase(c);
+  std::string v;
+  for (char ch : value)
+    if (ch != ' ' && ch != '\t' && ch != '(' && ch != ')' && ch != '\r') v += ch;
+  if (auto d = defines_.find(v); d != defines_.end()) {
+    defines_[name] = d->second;
+    return;
+  }
+  bool negative = !v.empty() && v[0] == '-';
+  std::string digits = negative ? v.substr(1) : v;
+  if (digits.empty() || !IsDigit(digits[0])) return;
+  size_t used = 0;
+  long long number = 0;
+  try {
+    number = std::stoll(digits, &used, 0);
+  } catch (const std::exception&) {
+    throw ScriptError(lineNo, "malformed number in #define " + name);
+  }
+  while (used < digits.size() &&
+         (digits[used] == 'L' || digits[used] == 'U' || digits[used] == 'l' || digits[used] == 'u'))
+    ++used;
+  if (used != digits.size()) throw ScriptError(lineNo, "malformed number in #define " + name);
+  auto [at, fresh] = defines_.try_emplace(name, negative ? -number : number);
+  if (!fresh && at->second != (negative ? -number : number))
+    throw ScriptError(lineNo, name + " defined twice with different values");
 }
 
 Token Parser::Next() {

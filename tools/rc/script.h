@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -55,10 +56,15 @@ class Parser {
 
  private:
   void Tokenize(const std::string& text);
+  // A '#' line: "#include" takes in a header's defines, "#define" makes one;
+  // any other is a comment.
+  void Directive(const std::string& line, int lineNo);
+  void Define(const std::string& line, int lineNo);
   std::vector<Token> tokens_;
   size_t pos_ = 0;
   std::filesystem::path dir_;
   std::vector<Resource> resources_;
+  std::map<std::string, long long> defines_;  // names that stand for numbers
 };
 
 // Parses a whole script: each statement is dispatched on its first word.
