@@ -106,6 +106,91 @@ TEST_F(PrinterDCTest, ADocumentCallsTheDriverAndTheSpoolerInTheEnginesOrder) {
                    "DrvEndDoc", "EndDocPrinter", "DrvDisableSurface", "DrvDisablePDEV", "DrvDisableDriver"}));
 }
 
+// A printer whose configuration module is the recording one: the document
+// events come around the engine's own calls, as Windows sends them.
+class DocumentEventTest : public PrinterDCTest {
+ protected:
+  void SetUp() override {
+    PrinterDCTest::SetUp();
+    if (HasFatalFailure()) return;
+    std::u16string driverName = u"Event Test Driver", path = t65::ToWindowsPath(T65_FAKE_GDI_DRIVER),
+                   config = t65::ToWindowsPath(T65_FAKE_GDI_UI);
+    DRIVER_INFO_3W driver{};
+    driver.cVersion = 3;
+    driver.pName = driverName.data();
+    driver.pDriverPath = driver.pDataFile = path.data();
+    driver.pConfigFile = config.data();
+    ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&driver))) << GetLastError();
+    for (const char16_t* printer : {kEventPrinter, u"Refuse CreateDC"}) {
+      std::u16string name = printer, port = u"FILE:";
+      PRINTER_INFO_2W info{};
+      info.pPrinterName = name.data();
+      info.pPortName = port.data();
+      info.pDriverName = driverName.data();
+      HANDLE h = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
+      ASSERT_NE(h, nullptr) << GetLastError();
+      ClosePrinter(h);
+    }
+    Take();
+  }
+  static constexpr char16_t kEventPrinter[] = u"Event Test Printer";
+};
+
+TEST_F(DocumentEventTest, TheConfigurationModuleHearsEveryDocumentEvent) {
+  HDC hdc = CreateDCW(nullptr, kEventPrinter, nullptr, nullptr);
+  ASSERT_NE(hdc, nullptr) << GetLastError();
+  DOCINFOW doc = Doc(u"Card");
+  int job = StartDocW(hdc, &doc);
+  ASSERT_GT(job, 0);
+  EXPECT_GT(StartPage(hdc), 0);
+  EXPECT_GT(EndPage(hdc), 0);
+  DEVMODEW dm = Devmode(2);
+  EXPECT_EQ(ResetDCW(hdc, &dm), hdc);
+  EXPECT_GT(EndDoc(hdc), 0);
+  EXPECT_GT(StartDocW(hdc, &doc), 0);
+  EXPECT_GT(AbortDoc(hdc), 0);
+  EXPECT_TRUE(DeleteDC(hdc));
+  Calls calls = Take();
+  std::erase_if(calls, [](const std::string& c) {
+    return c.rfind("DrvDocumentEvent", 0) != 0 && c.find("Printer") == std::string::npos;
+  });
+  const std::string post = "DrvDocumentEvent 13 job " + std::to_string(job);
+  EXPECT_EQ(calls, (Calls{"DrvDocumentEvent 1",
+                          "DrvDocumentEvent 2",
+                          "DrvDocumentEvent 5",
+                          "StartDocPrinter",
+                          post,
+                          "DrvDocumentEvent 6",
+                          "StartPagePrinter",
+                          "DrvDocumentEvent 7",
+                          "WritePrinter",
+                          "EndPagePrinter",
+                          "DrvDocumentEvent 3",
+                          "DrvDocumentEvent 4",
+                          "DrvDocumentEvent 8",
+                          "EndDocPrinter",
+                          "DrvDocumentEvent 12",
+                          "DrvDocumentEvent 5",
+                          "StartDocPrinter",
+                          "DrvDocumentEvent 13 job " + std::to_string(job + 1),
+                          "DrvDocumentEvent 9",
+                          "AbortPrinter",
+                          "DrvDocumentEvent 10"}));
+}
+
+TEST_F(DocumentEventTest, AFailedPreEventRefusesTheDcOrTheDocument) {
+  EXPECT_EQ(CreateDCW(nullptr, u"Refuse CreateDC", nullptr, nullptr), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CANCELLED));
+  HDC hdc = CreateDCW(nullptr, kEventPrinter, nullptr, nullptr);
+  ASSERT_NE(hdc, nullptr);
+  DOCINFOW refused = Doc(u"Refused");
+  EXPECT_EQ(StartDocW(hdc, &refused), SP_ERROR);
+  EXPECT_TRUE(DeleteDC(hdc));
+  Calls calls = Take();
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "StartDocPrinter"), 0);
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "DrvEnableDriver"), 1);
+}
+
 TEST_F(PrinterDCTest, ResetInsideADocumentHandsOverToTheNewDeviceInTheSameJob) {
   HDC hdc = Create();
   ASSERT_NE(hdc, nullptr);
