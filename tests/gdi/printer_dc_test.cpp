@@ -38,20 +38,8 @@ class PrinterDCTest : public ::testing::Test {
     ASSERT_NE(mkdtemp(dir_.data()), nullptr);
     service_ = std::make_unique<t65::spooler::EmbeddedService>(dir_);
     ASSERT_TRUE(service_->Ok()) << service_->Error();
-    std::u16string driverName = u"Engine Test Driver", path = t65::ToWindowsPath(T65_FAKE_GDI_DRIVER);
-    DRIVER_INFO_3W driver{};
-    driver.cVersion = 3;
-    driver.pName = driverName.data();
-    driver.pDriverPath = driver.pDataFile = driver.pConfigFile = path.data();
-    ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&driver))) << GetLastError();
-    std::u16string name = kPrinter, port = u"FILE:";
-    PRINTER_INFO_2W info{};
-    info.pPrinterName = name.data();
-    info.pPortName = port.data();
-    info.pDriverName = driverName.data();
-    HANDLE h = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
-    ASSERT_NE(h, nullptr) << GetLastError();
-    ClosePrinter(h);
+    std::u16string path = t65::ToWindowsPath(T65_FAKE_GDI_DRIVER);
+    AddDriverAndPrinters(u"Engine Test Driver", path, {kPrinter});
     HMODULE module = LoadLibraryW(path.c_str());
     ASSERT_NE(module, nullptr);
     controls_ = reinterpret_cast<gdi_test::PFN_FakeControls>(
@@ -66,6 +54,29 @@ class PrinterDCTest : public ::testing::Test {
     service_.reset();
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
+  }
+
+  // A driver of the recording driver file and a configuration module, and
+  // printers that use it.
+  void AddDriverAndPrinters(std::u16string driverName, std::u16string configFile,
+                            std::initializer_list<const char16_t*> printers) {
+    std::u16string path = t65::ToWindowsPath(T65_FAKE_GDI_DRIVER);
+    DRIVER_INFO_3W driver{};
+    driver.cVersion = 3;
+    driver.pName = driverName.data();
+    driver.pDriverPath = driver.pDataFile = path.data();
+    driver.pConfigFile = configFile.data();
+    ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&driver))) << GetLastError();
+    for (const char16_t* printer : printers) {
+      std::u16string name = printer, port = u"FILE:";
+      PRINTER_INFO_2W info{};
+      info.pPrinterName = name.data();
+      info.pPortName = port.data();
+      info.pDriverName = driverName.data();
+      HANDLE h = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
+      ASSERT_NE(h, nullptr) << GetLastError();
+      ClosePrinter(h);
+    }
   }
 
   HDC Create(const DEVMODEW* dm = nullptr) { return CreateDCW(nullptr, kPrinter, nullptr, dm); }
@@ -113,24 +124,9 @@ class DocumentEventTest : public PrinterDCTest {
   void SetUp() override {
     PrinterDCTest::SetUp();
     if (HasFatalFailure()) return;
-    std::u16string driverName = u"Event Test Driver", path = t65::ToWindowsPath(T65_FAKE_GDI_DRIVER),
-                   config = t65::ToWindowsPath(T65_FAKE_GDI_UI);
-    DRIVER_INFO_3W driver{};
-    driver.cVersion = 3;
-    driver.pName = driverName.data();
-    driver.pDriverPath = driver.pDataFile = path.data();
-    driver.pConfigFile = config.data();
-    ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&driver))) << GetLastError();
-    for (const char16_t* printer : {kEventPrinter, u"Refuse CreateDC"}) {
-      std::u16string name = printer, port = u"FILE:";
-      PRINTER_INFO_2W info{};
-      info.pPrinterName = name.data();
-      info.pPortName = port.data();
-      info.pDriverName = driverName.data();
-      HANDLE h = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
-      ASSERT_NE(h, nullptr) << GetLastError();
-      ClosePrinter(h);
-    }
+    AddDriverAndPrinters(u"Event Test Driver", t65::ToWindowsPath(T65_FAKE_GDI_UI),
+                         {kEventPrinter, u"Refuse CreateDC"});
+    if (HasFatalFailure()) return;
     Take();
   }
   static constexpr char16_t kEventPrinter[] = u"Event Test Printer";
