@@ -113,6 +113,16 @@ class Observer final : public WindowObserver {
     entry.answer = answer;
     Append(std::move(entry));
   }
+
+  bool Attended() override { return automation::Listening(); }
+
+  void DialogAnsweredUnattended(HWND dialog, INT_PTR result) override {
+    automation::LogEntry entry;
+    entry.kind = automation::LogEntry::DialogAnsweredUnattended;
+    entry.window = automation::Inspect(dialog);
+    entry.answer = static_cast<int>(result);
+    Append(std::move(entry));
+  }
 };
 
 const bool g_observing = [] {
@@ -146,6 +156,8 @@ std::string Describe(const LogEntry& e) {
     std::snprintf(buf, sizeof buf, " flags=0x%x answer=%d", e.flags, e.answer);
     return line + buf;
   }
+  if (e.kind == LogEntry::DialogAnsweredUnattended)
+    return line + " answer=" + std::to_string(e.answer) + " (nobody at the screen)";
   for (const ControlInfo& c : e.window.controls) {
     if (c.text.empty()) continue;
     line += " [" + std::to_string(c.id) + " " + ToUtf8(c.className) + " \"" + ToUtf8(c.text) + "\"";

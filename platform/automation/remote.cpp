@@ -1,6 +1,7 @@
 // Automation from other processes: a Unix socket per process that asks for
 // it, serving the automation calls to processes of the same user, and the
 // client side of it.
+#include <atomic>
 #include <dirent.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -259,6 +260,7 @@ void ServeConnection(int fd) {
 }
 
 std::string g_socketPath;
+std::atomic<bool> g_listening = false;
 
 void RemoveSocket() {
   if (!g_socketPath.empty()) ::unlink(g_socketPath.c_str());
@@ -364,9 +366,12 @@ bool Listen() {
       }
     }).detach();
     listening = true;
+    g_listening = true;
   });
   return listening;
 }
+
+bool Listening() { return g_listening; }
 
 bool ListenIfAsked() {
   const char* asked = std::getenv("T65_AUTOMATION");

@@ -85,6 +85,14 @@ bool PrinterDC::Load(LPCWSTR printerName, const DEVMODEW* pdm) {
   const auto* driver = reinterpret_cast<const DRIVER_INFO_2W*>(driverInfo.data());
   const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(printerInfo.data());
   if (info->pPortName) port_ = info->pPortName;
+  if (driver->pConfigFile) LoadConfigModule(driver->pConfigFile);
+  {
+    DOCEVENT_CREATEDCPRE pre{driver->pName, name_.data(), const_cast<PDEVMODEW>(pdm), FALSE};
+    if (DocumentEvent(DOCUMENTEVENT_CREATEDCPRE, sizeof pre, &pre) == DOCUMENTEVENT_FAILURE) {
+      SetLastError(ERROR_CANCELLED);
+      return false;
+    }
+  }
   module_ = driver->pDriverPath ? LoadLibraryW(driver->pDriverPath) : nullptr;
   if (!module_) {
     if (!driver->pDriverPath) SetLastError(ERROR_UNKNOWN_PRINTER_DRIVER);
@@ -126,13 +134,34 @@ bool PrinterDC::Load(LPCWSTR printerName, const DEVMODEW* pdm) {
   return true;
 }
 
+void PrinterDC::LoadConfigModule(LPCWSTR configFile) {
+  KeepError keep;
+  // A module that cannot be loaded or has no hook hears nothing, as on Windows.
+  configModule_ = LoadLibraryW(configFile);
+  if (configModule_) documentEvent_ = Export<PFN_DrvDocumentEvent>(configModule_, "DrvDocumentEvent");
+}
+
+int PrinterDC::DocumentEvent(int event, ULONG cbIn, PVOID pvIn) {
+  if (!documentEvent_) return DOCUMENTEVENT_UNSUPPORTED;
+  KeepError keep;
+  return documentEvent_(printer_, hdc_, event, cbIn, pvIn, 0, nullptr);
+}
+
+void PrinterDC::Created(HDC hdc) {
+  hdc_ = hdc;
+  PDEVMODEW dm = nullptr;
+  DocumentEvent(DOCUMENTEVENT_CREATEDCPOST, sizeof dm, &dm);
+}
+
 PrinterDC::~PrinterDC() {
   if (inDoc_) EndDoc(true);
+  if (hdc_) DocumentEvent(DOCUMENTEVENT_DELETEDC);
   DisableDevice(std::move(device_));
   if (driverEnabled_) {
     if (auto disable = Export<PFN_DrvDisableDriver>(module_, "DrvDisableDriver")) disable();
   }
   if (module_) FreeLibrary(module_);
+  if (configModule_) FreeLibrary(configModule_);
   if (printer_) ClosePrinter(printer_);
 }
 
@@ -194,6 +223,13 @@ int PrinterDC::StartDoc(const DOCINFOW& info) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return SP_ERROR;
   }
+  {
+    const DOCINFOW* pre = &info;
+    if (DocumentEvent(DOCUMENTEVENT_STARTDOCPRE, sizeof pre, &pre) == DOCUMENTEVENT_FAILURE) {
+      SetLastError(ERROR_CANCELLED);
+      return SP_ERROR;
+    }
+  }
   docName_ = info.lpszDocName ? info.lpszDocName : u"";
   std::u16string output = info.lpszOutput ? info.lpszOutput : u"", datatype = u"RAW";
   DOC_INFO_1W doc{docName_.data(), output.empty() ? nullptr : output.data(), datatype.data()};
@@ -207,6 +243,8 @@ int PrinterDC::StartDoc(const DOCINFOW& info) {
   }
   inDoc_ = true;
   job_ = job;
+  LONG jobId = static_cast<LONG>(job);
+  DocumentEvent(DOCUMENTEVENT_STARTDOCPOST, sizeof jobId, &jobId);
   return static_cast<int>(job);
 }
 
@@ -215,6 +253,7 @@ int PrinterDC::StartPage() {
     SetLastError(ERROR_INVALID_PARAMETER);
     return SP_ERROR;
   }
+  DocumentEvent(DOCUMENTEVENT_STARTPAGE);
   if (!StartPagePrinter(printer_)) return SP_ERROR;
   auto start = Fn<PFN_DrvStartPage>(INDEX_DrvStartPage);
   if (start && !start(device_->pso)) return SP_ERROR;
@@ -227,6 +266,7 @@ int PrinterDC::EndPage() {
     SetLastError(ERROR_INVALID_PARAMETER);
     return SP_ERROR;
   }
+  DocumentEvent(DOCUMENTEVENT_ENDPAGE);
   // A page the driver could not send stays open; the caller may try again.
   auto send = Fn<PFN_DrvSendPage>(INDEX_DrvSendPage);
   if (send && !send(device_->pso)) return SP_ERROR;
@@ -245,6 +285,7 @@ int PrinterDC::EndDoc(bool abort) {
     if (ok) error = GetLastError();
     ok = false;
   };
+  DocumentEvent(abort ? DOCUMENTEVENT_ABORTDOC : DOCUMENTEVENT_ENDDOCPRE);
   if (inPage_ && !abort && EndPage() == SP_ERROR) fail();
   inPage_ = false;
   // After a failed reset there is no device left; the spooler's job still ends.
@@ -253,6 +294,7 @@ int PrinterDC::EndDoc(bool abort) {
   if (!(abort ? AbortPrinter(printer_) : EndDocPrinter(printer_))) fail();
   inDoc_ = false;
   job_ = 0;
+  if (!abort) DocumentEvent(DOCUMENTEVENT_ENDDOCPOST);
   if (!ok) SetLastError(error);
   return ok ? 1 : SP_ERROR;
 }
@@ -263,6 +305,8 @@ BOOL PrinterDC::Reset(const DEVMODEW& dm) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
+  PDEVMODEW requested = const_cast<PDEVMODEW>(&dm);
+  DocumentEvent(DOCUMENTEVENT_RESETDCPRE, sizeof requested, &requested);
   std::vector<BYTE> devmode = CopyDevmode(&dm);
   auto next = EnableDevice(reinterpret_cast<DEVMODEW*>(devmode.data()));
   if (!next) return FALSE;
@@ -278,6 +322,7 @@ BOOL PrinterDC::Reset(const DEVMODEW& dm) {
     return FALSE;
   }
   device_ = std::move(next);
+  DocumentEvent(DOCUMENTEVENT_RESETDCPOST, sizeof requested, &requested);
   // The same job goes on with the new device: no new spooler job, no DrvEndDoc.
   auto start = Fn<PFN_DrvStartDoc>(INDEX_DrvStartDoc);
   if (inDoc_ && start && !start(device_->pso, docName_.data(), job_)) return FALSE;
@@ -318,7 +363,11 @@ HDC CreateDCW(LPCWSTR, LPCWSTR pwszDevice, LPCWSTR, const DEVMODEW* pdm) {
       return nullptr;
     }
     auto dc = PrinterDC::Create(pwszDevice, pdm);
-    return dc ? AddDC(std::move(dc)) : nullptr;
+    if (!dc) return nullptr;
+    PrinterDC* created = dc.get();
+    HDC hdc = AddDC(std::move(dc));
+    if (hdc) created->Created(hdc);
+    return hdc;
   });
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/gdi/dc.h"
+#include "win/winddiui.h"
 
 namespace t65::gdi {
 
@@ -30,6 +31,8 @@ class PrinterDC : public DC {
   BOOL TextOut(STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, RECTL* prclExtra, RECTL* prclOpaque, BRUSHOBJ* pboFore,
                BRUSHOBJ* pboOpaque, POINTL* pptlOrg, MIX mix) override;
 
+  // The DC has its handle: the configuration module hears CREATEDCPOST.
+  void Created(HDC hdc);
   int StartDoc(const DOCINFOW& info);
   int StartPage();
   int EndPage();
@@ -48,9 +51,16 @@ class PrinterDC : public DC {
   std::unique_ptr<EngineDevice> EnableDevice(DEVMODEW* pdm);
   bool EnableSurface(EngineDevice& device);
   void DisableDevice(std::unique_ptr<EngineDevice> device);
+  // The printer's configuration module (pConfigFile) told of a document
+  // event, as the engine tells it; DOCUMENTEVENT_UNSUPPORTED without one.
+  void LoadConfigModule(LPCWSTR configFile);
+  int DocumentEvent(int event, ULONG cbIn = 0, PVOID pvIn = nullptr);
 
   HANDLE printer_ = nullptr;
   HMODULE module_ = nullptr;
+  HMODULE configModule_ = nullptr;
+  PFN_DrvDocumentEvent documentEvent_ = nullptr;
+  HDC hdc_ = nullptr;
   bool driverEnabled_ = false;
   std::u16string name_;
   std::u16string port_;

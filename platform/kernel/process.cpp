@@ -29,6 +29,7 @@ struct ExitState {
   std::mutex lock;
   std::condition_variable changed;
   bool exited = false;
+  DWORD exitCode = STILL_ACTIVE;
 };
 
 class Process : public t65::KernelObject {
@@ -42,6 +43,10 @@ class Process : public t65::KernelObject {
     else if (!state_->changed.wait_for(guard, t65::detail::RealDuration(milliseconds), done))
       return WAIT_TIMEOUT;
     return WAIT_OBJECT_0;
+  }
+  DWORD ExitCode() {
+    std::lock_guard guard(state_->lock);
+    return state_->exitCode;
   }
 
  private:
@@ -109,18 +114,40 @@ std::string ResolveProgram(LPCWSTR windowsPath) {
 
 namespace t65 {
 
+namespace {
+std::mutex g_childHomeLock;
+std::string& ChildHome() {
+  static auto* dir = new std::string;
+  return *dir;
+}
+std::string ChildStateDirectory() {
+  std::lock_guard guard(g_childHomeLock);
+  return ChildHome();
+}
+}  // namespace
+
+void SetChildStateDirectory(const std::string& stateDir) {
+  std::lock_guard guard(g_childHomeLock);
+  ChildHome() = stateDir;
+}
+
 HANDLE SpawnProgram(const std::string& program, const std::vector<std::string>& argv, std::u16string_view commandLine,
                     bool searchPath, DWORD* processId) {
   try {
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
-    // The environment as it is, with our own command-line variable replaced.
-    const std::string key = "T65_COMMAND_LINE=";
+    // The environment as it is, with our own command-line variable replaced
+    // and the state directory the child is to share.
+    const std::string key = "T65_COMMAND_LINE=", home = "T65_HOME=";
+    const std::string childHome = ChildStateDirectory();
     std::vector<std::string> envStore;
     for (char** e = environ; e && *e; ++e)
-      if (std::strncmp(*e, key.c_str(), key.size()) != 0) envStore.emplace_back(*e);
+      if (std::strncmp(*e, key.c_str(), key.size()) != 0 &&
+          (childHome.empty() || std::strncmp(*e, home.c_str(), home.size()) != 0))
+        envStore.emplace_back(*e);
     if (!commandLine.empty()) envStore.push_back(key + ToUtf8(commandLine));
+    if (!childHome.empty()) envStore.push_back(home + childHome);
     std::vector<char*> env;
     for (std::string& e : envStore) env.push_back(e.data());
     env.push_back(nullptr);
@@ -139,6 +166,9 @@ HANDLE SpawnProgram(const std::string& program, const std::vector<std::string>& 
       }
       std::lock_guard guard(state->lock);
       state->exited = true;
+      state->exitCode = WIFEXITED(status)     ? static_cast<DWORD>(WEXITSTATUS(status))
+                        : WIFSIGNALED(status) ? 128u + static_cast<DWORD>(WTERMSIG(status))
+                                              : 1u;
       state->changed.notify_all();
     }).detach();
     if (processId) *processId = static_cast<DWORD>(pid);
@@ -182,4 +212,14 @@ BOOL CreateProcessW(LPCWSTR lpApplicationName, LPWSTR lpCommandLine, LPSECURITY_
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return FALSE;
   }
+}
+
+BOOL GetExitCodeProcess(HANDLE hProcess, LPDWORD lpExitCode) {
+  auto process = t65::LookupHandleAs<Process>(hProcess);
+  if (!process || !lpExitCode) {
+    SetLastError(process ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  *lpExitCode = process->ExitCode();
+  return TRUE;
 }

@@ -137,7 +137,11 @@ INT_PTR RunModal(HINSTANCE inst, const void* data, size_t size, HWND parent, DLG
     EnableWindow(owner, FALSE);
     disabledOwner = true;
   }
-  if (state() && !state()->ended) ShowWindow(hDlg, SW_SHOWNORMAL);
+  if (state() && !state()->ended) {
+    ShowWindow(hDlg, SW_SHOWNORMAL);
+    StartUnattendedWait(hDlg);
+  }
+  bool unattended = false;
   while (state() && !state()->ended) {
     MSG msg;
     BOOL got = GetMessageW(&msg, nullptr, 0, 0);
@@ -146,12 +150,15 @@ INT_PTR RunModal(HINSTANCE inst, const void* data, size_t size, HWND parent, DLG
       break;
     }
     if (got == -1) break;
-    if (!IsDialogMessageW(hDlg, &msg)) {
+    if (EndOfUnattendedWait(hDlg, msg)) {
+      unattended = true;
+    } else if (!IsDialogMessageW(hDlg, &msg)) {
       TranslateMessage(&msg);
       DispatchMessageW(&msg);
     }
   }
   INT_PTR result = state() ? state()->result : -1;
+  if (unattended && IsWindow(hDlg)) NoteDialogAnsweredUnattended(hDlg, result);
   if (disabledOwner && IsWindow(owner)) EnableWindow(owner, TRUE);
   if (IsWindow(hDlg)) DestroyWindow(hDlg);
   return result;

@@ -131,6 +131,14 @@ void NoteWindowGone(HWND hwnd);
 int AnswerMessageBox(HWND box, UINT flags, int defaultId);
 void NoteMessageBoxAnswered(HWND box, UINT flags, int answer);
 bool IsMessageBox(HWND hwnd);  // shown by MessageBoxW
+bool Attended();
+void NoteDialogAnsweredUnattended(HWND dialog, INT_PTR result);
+
+// Nobody at the screen: a modal dialog that no one can answer takes its
+// default answer after a bounded wait.
+void StartUnattendedWait(HWND dialog);
+// True, after answering the dialog, when `msg` is the end of its wait.
+bool EndOfUnattendedWait(HWND dialog, const MSG& msg);
 
 // Painting.
 // A WM_PAINT due for a visible window of the current thread that passes the

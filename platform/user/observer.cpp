@@ -31,4 +31,13 @@ void NoteMessageBoxAnswered(HWND box, UINT flags, int answer) {
   if (WindowObserver* o = g_observer) o->MessageBoxAnswered(box, flags, answer);
 }
 
+bool Attended() {
+  WindowObserver* o = g_observer;
+  return o && o->Attended();
+}
+
+void NoteDialogAnsweredUnattended(HWND dialog, INT_PTR result) {
+  if (WindowObserver* o = g_observer) o->DialogAnsweredUnattended(dialog, result);
+}
+
 }  // namespace t65::user

@@ -16,6 +16,7 @@
 
 #include "client.h"
 #include "t65/platform.h"
+#include "t65/process.h"
 #include "t65/spooler.h"
 
 namespace t65::spooler {
@@ -87,6 +88,8 @@ void SetClientStateDirectory(const std::string& stateDir, bool autoStart) {
   std::lock_guard<std::mutex> guard(gTargetLock);
   gStateDir = stateDir;
   gAutoStart = autoStart;
+  // Programs started from here (companions) reach the same spooler.
+  t65::SetChildStateDirectory(stateDir);
 }
 
 namespace client {

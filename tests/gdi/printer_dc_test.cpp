@@ -38,20 +38,8 @@ class PrinterDCTest : public ::testing::Test {
     ASSERT_NE(mkdtemp(dir_.data()), nullptr);
     service_ = std::make_unique<t65::spooler::EmbeddedService>(dir_);
     ASSERT_TRUE(service_->Ok()) << service_->Error();
-    std::u16string driverName = u"Engine Test Driver", path = t65::ToWindowsPath(T65_FAKE_GDI_DRIVER);
-    DRIVER_INFO_3W driver{};
-    driver.cVersion = 3;
-    driver.pName = driverName.data();
-    driver.pDriverPath = driver.pDataFile = driver.pConfigFile = path.data();
-    ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&driver))) << GetLastError();
-    std::u16string name = kPrinter, port = u"FILE:";
-    PRINTER_INFO_2W info{};
-    info.pPrinterName = name.data();
-    info.pPortName = port.data();
-    info.pDriverName = driverName.data();
-    HANDLE h = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
-    ASSERT_NE(h, nullptr) << GetLastError();
-    ClosePrinter(h);
+    std::u16string path = t65::ToWindowsPath(T65_FAKE_GDI_DRIVER);
+    AddDriverAndPrinters(u"Engine Test Driver", path, {kPrinter});
     HMODULE module = LoadLibraryW(path.c_str());
     ASSERT_NE(module, nullptr);
     controls_ = reinterpret_cast<gdi_test::PFN_FakeControls>(
@@ -66,6 +54,29 @@ class PrinterDCTest : public ::testing::Test {
     service_.reset();
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
+  }
+
+  // A driver of the recording driver file and a configuration module, and
+  // printers that use it.
+  void AddDriverAndPrinters(std::u16string driverName, std::u16string configFile,
+                            std::initializer_list<const char16_t*> printers) {
+    std::u16string path = t65::ToWindowsPath(T65_FAKE_GDI_DRIVER);
+    DRIVER_INFO_3W driver{};
+    driver.cVersion = 3;
+    driver.pName = driverName.data();
+    driver.pDriverPath = driver.pDataFile = path.data();
+    driver.pConfigFile = configFile.data();
+    ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&driver))) << GetLastError();
+    for (const char16_t* printer : printers) {
+      std::u16string name = printer, port = u"FILE:";
+      PRINTER_INFO_2W info{};
+      info.pPrinterName = name.data();
+      info.pPortName = port.data();
+      info.pDriverName = driverName.data();
+      HANDLE h = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
+      ASSERT_NE(h, nullptr) << GetLastError();
+      ClosePrinter(h);
+    }
   }
 
   HDC Create(const DEVMODEW* dm = nullptr) { return CreateDCW(nullptr, kPrinter, nullptr, dm); }
@@ -104,6 +115,76 @@ TEST_F(PrinterDCTest, ADocumentCallsTheDriverAndTheSpoolerInTheEnginesOrder) {
             (Calls{"DrvEnableDriver", "DrvEnablePDEV", "DrvCompletePDEV", "DrvEnableSurface", "StartDocPrinter",
                    "DrvStartDoc 1", "StartPagePrinter", "DrvStartPage", "DrvSendPage", "WritePrinter", "EndPagePrinter",
                    "DrvEndDoc", "EndDocPrinter", "DrvDisableSurface", "DrvDisablePDEV", "DrvDisableDriver"}));
+}
+
+// A printer whose configuration module is the recording one: the document
+// events come around the engine's own calls, as Windows sends them.
+class DocumentEventTest : public PrinterDCTest {
+ protected:
+  void SetUp() override {
+    PrinterDCTest::SetUp();
+    if (HasFatalFailure()) return;
+    AddDriverAndPrinters(u"Event Test Driver", t65::ToWindowsPath(T65_FAKE_GDI_UI),
+                         {kEventPrinter, u"Refuse CreateDC"});
+    if (HasFatalFailure()) return;
+    Take();
+  }
+  static constexpr char16_t kEventPrinter[] = u"Event Test Printer";
+};
+
+TEST_F(DocumentEventTest, TheConfigurationModuleHearsEveryDocumentEvent) {
+  HDC hdc = CreateDCW(nullptr, kEventPrinter, nullptr, nullptr);
+  ASSERT_NE(hdc, nullptr) << GetLastError();
+  DOCINFOW doc = Doc(u"Card");
+  int job = StartDocW(hdc, &doc);
+  ASSERT_GT(job, 0);
+  EXPECT_GT(StartPage(hdc), 0);
+  EXPECT_GT(EndPage(hdc), 0);
+  DEVMODEW dm = Devmode(2);
+  EXPECT_EQ(ResetDCW(hdc, &dm), hdc);
+  EXPECT_GT(EndDoc(hdc), 0);
+  EXPECT_GT(StartDocW(hdc, &doc), 0);
+  EXPECT_GT(AbortDoc(hdc), 0);
+  EXPECT_TRUE(DeleteDC(hdc));
+  Calls calls = Take();
+  std::erase_if(calls, [](const std::string& c) {
+    return c.rfind("DrvDocumentEvent", 0) != 0 && c.find("Printer") == std::string::npos;
+  });
+  const std::string post = "DrvDocumentEvent 13 job " + std::to_string(job);
+  EXPECT_EQ(calls, (Calls{"DrvDocumentEvent 1",
+                          "DrvDocumentEvent 2",
+                          "DrvDocumentEvent 5",
+                          "StartDocPrinter",
+                          post,
+                          "DrvDocumentEvent 6",
+                          "StartPagePrinter",
+                          "DrvDocumentEvent 7",
+                          "WritePrinter",
+                          "EndPagePrinter",
+                          "DrvDocumentEvent 3",
+                          "DrvDocumentEvent 4",
+                          "DrvDocumentEvent 8",
+                          "EndDocPrinter",
+                          "DrvDocumentEvent 12",
+                          "DrvDocumentEvent 5",
+                          "StartDocPrinter",
+                          "DrvDocumentEvent 13 job " + std::to_string(job + 1),
+                          "DrvDocumentEvent 9",
+                          "AbortPrinter",
+                          "DrvDocumentEvent 10"}));
+}
+
+TEST_F(DocumentEventTest, AFailedPreEventRefusesTheDcOrTheDocument) {
+  EXPECT_EQ(CreateDCW(nullptr, u"Refuse CreateDC", nullptr, nullptr), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CANCELLED));
+  HDC hdc = CreateDCW(nullptr, kEventPrinter, nullptr, nullptr);
+  ASSERT_NE(hdc, nullptr);
+  DOCINFOW refused = Doc(u"Refused");
+  EXPECT_EQ(StartDocW(hdc, &refused), SP_ERROR);
+  EXPECT_TRUE(DeleteDC(hdc));
+  Calls calls = Take();
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "StartDocPrinter"), 0);
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "DrvEnableDriver"), 1);
 }
 
 TEST_F(PrinterDCTest, ResetInsideADocumentHandsOverToTheNewDeviceInTheSameJob) {

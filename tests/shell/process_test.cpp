@@ -5,6 +5,7 @@
 
 #include <fstream>
 
+#include "t65/process.h"
 #include "test_home.h"
 
 namespace {
@@ -75,6 +76,42 @@ TEST_F(CreateProcess, ReportsWhyAProgramCannotStart) {
   SetLastError(0);
   EXPECT_FALSE(Run(nullptr, u"x"));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+}
+
+TEST_F(CreateProcess, TheExitCodeIsKeptForTheProcessHandle) {
+  struct Case {
+    const char16_t* line;
+    DWORD code;
+  } cases[] = {{u" -c \"exit 7\"", 7}, {u" -c true", 0}, {u" -c \"kill -9 $$\"", 128 + 9}};
+  for (const Case& c : cases) {
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    std::u16string line = c.line;
+    ASSERT_TRUE(CreateProcessW(u"\\bin\\sh", line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+    ASSERT_EQ(WaitForSingleObject(pi.hProcess, 60000), WAIT_OBJECT_0);
+    DWORD code = STILL_ACTIVE;
+    EXPECT_TRUE(GetExitCodeProcess(pi.hProcess, &code));
+    EXPECT_EQ(code, c.code) << t65::ToUtf8(c.line);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    EXPECT_FALSE(GetExitCodeProcess(pi.hProcess, &code));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+  }
+}
+
+// A program started by a process whose spooler lives elsewhere shares that
+// state directory.
+TEST_F(CreateProcess, TheChildGetsTheStateDirectoryItIsGiven) {
+  test::TestHome other;
+  setenv("T65_HOME", home_.dir.c_str(), 1);
+  t65::SetChildStateDirectory(other.dir);
+  BOOL started = Run(ProgramPath().c_str(), u" -p\"Card Printer\" -e");
+  t65::SetChildStateDirectory({});
+  ASSERT_TRUE(started);
+  test::ProfileReader otherProfile{other.dir + "/mfc_test_app.ini"};
+  EXPECT_TRUE(otherProfile.GetProfileStringW(u"Echo", u"Printer") == u"Card Printer");
+  EXPECT_FALSE(std::filesystem::exists(home_.dir + "/mfc_test_app.ini"));
 }
 
 }  // namespace

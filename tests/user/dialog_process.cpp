@@ -29,8 +29,11 @@ INT_PTR CALLBACK Proc(HWND h, UINT msg, WPARAM wParam, LPARAM) {
 
 }  // namespace
 
+// With "unattended" after the caption it serves no automation socket, so
+// nobody can answer its dialog.
 int main(int argc, char** argv) {
-  if (!t65::automation::Listen()) return 100;
+  bool unattended = argc > 2 && std::string(argv[2]) == "unattended";
+  if (!unattended && !t65::automation::Listen()) return 100;
   std::u16string caption = t65::FromUtf8(argc > 1 ? argv[1] : "Remote card");
   test::Template t(test::EveryControl(caption));
   INT_PTR r = DialogBoxIndirectParamW(nullptr, t.get(), nullptr, Proc, 0);

@@ -1,11 +1,17 @@
 // The dialog of another process, driven through its automation socket.
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "t65/automation.h"
@@ -44,7 +50,7 @@ struct Child {
   }
 };
 
-Child Start(const char* caption) {
+Child Start(const char* caption, const char* mode = nullptr) {
   int fds[2];
   Child c;
   if (pipe(fds) != 0) return c;
@@ -52,7 +58,7 @@ Child Start(const char* caption) {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
   posix_spawn_file_actions_addclose(&actions, fds[0]);
-  char* argv[] = {const_cast<char*>(USER_DIALOG_PROCESS), const_cast<char*>(caption), nullptr};
+  char* argv[] = {const_cast<char*>(USER_DIALOG_PROCESS), const_cast<char*>(caption), const_cast<char*>(mode), nullptr};
   if (posix_spawn(&c.pid, USER_DIALOG_PROCESS, &actions, nullptr, argv, environ) != 0) c.pid = -1;
   posix_spawn_file_actions_destroy(&actions);
   close(fds[1]);
@@ -176,6 +182,36 @@ TEST(RemoteAutomation, AProcessAnswersOnlyOnceItListens) {
   ASSERT_FALSE(rows.empty());
   EXPECT_EQ(rows.back()[0], "window \"Not served\"");
   DestroyWindow(shown);
+}
+
+// With no automation client, a modal dialog takes its default button after
+// the unattended wait, the window log says what was shown and answered, and
+// the program goes on to its end.
+TEST(Unattended, AModalDialogNobodyCanAnswerTakesItsDefaultAndTheProgramEnds) {
+  std::string log = (std::filesystem::temp_directory_path() / ("t65-unattended-" + std::to_string(getpid()))).string();
+  std::filesystem::remove(log);
+  setenv("T65_UNATTENDED_SECONDS", "0", 1);
+  setenv("T65_WINDOW_LOG", log.c_str(), 1);
+  Child child = Start("Nobody here", "unattended");
+  unsetenv("T65_UNATTENDED_SECONDS");
+  unsetenv("T65_WINDOW_LOG");
+  ASSERT_GT(child.pid, 0);
+  int pidfd = static_cast<int>(syscall(SYS_pidfd_open, child.pid, 0));
+  ASSERT_GE(pidfd, 0);
+  pollfd ended{pidfd, POLLIN, 0};
+  EXPECT_EQ(poll(&ended, 1, 30000), 1) << "the program is still waiting";
+  close(pidfd);
+  EXPECT_EQ(child.Wait(), IDOK);
+  EXPECT_EQ(child.Output(), "||0\n");
+  std::ifstream in(log);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  std::filesystem::remove(log);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].rfind("window \"Nobody here\" [", 0), 0u) << lines[0];
+  EXPECT_NE(lines[0].find("\"OK\""), std::string::npos) << lines[0];
+  EXPECT_EQ(lines[1].rfind("answered \"Nobody here\"", 0), 0u) << lines[1];
+  EXPECT_NE(lines[1].find("answer=1 (nobody at the screen)"), std::string::npos) << lines[1];
 }
 
 }  // namespace

@@ -33,10 +33,10 @@ struct WindowInfo {
 
 // The log of windows shown and message boxes answered, in order.
 struct LogEntry {
-  enum Kind { Shown, MessageBoxAnswered } kind = Shown;
+  enum Kind { Shown, MessageBoxAnswered, DialogAnsweredUnattended } kind = Shown;
   WindowInfo window;
   UINT flags = 0;  // message boxes: MB_* flags
-  int answer = 0;  // message boxes: the button id
+  int answer = 0;  // message boxes: the button id; dialogs: their result
 };
 std::vector<LogEntry> Log();
 void ClearLog();
@@ -120,6 +120,8 @@ std::string SocketPath(DWORD processId);
 // Opens this process's socket and serves it from now on (once; later calls
 // answer whether it is open); false when it cannot be opened.
 bool Listen();
+// Whether this process serves its socket (a client may answer its windows).
+bool Listening();
 // Listen() when the environment asks for it with T65_AUTOMATION=1; programs
 // that may be driven from outside call it as they start. True when not asked.
 bool ListenIfAsked();

@@ -29,4 +29,9 @@ std::u16string QuoteArgument(std::u16string_view argument);
 HANDLE SpawnProgram(const std::string& program, const std::vector<std::string>& argv,
                     std::u16string_view commandLine = {}, bool searchPath = false, DWORD* processId = nullptr);
 
+// The state directory (T65_HOME) of the programs this process starts from
+// now on; empty: the one this process has. The winspool client sets it to
+// the state directory of the spooler it calls.
+void SetChildStateDirectory(const std::string& stateDir);
+
 }  // namespace t65

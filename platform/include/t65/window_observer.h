@@ -1,6 +1,7 @@
 // What the window manager tells the one who watches its windows (the
 // automation): windows shown and gone, and message boxes to be answered.
-// Without an observer, message boxes take their default button at once.
+// Without an observer, message boxes take their default button at once and
+// modal dialogs theirs after the unattended wait (T65_UNATTENDED_SECONDS).
 #pragma once
 #include "win/user.h"
 
@@ -17,6 +18,12 @@ class WindowObserver {
   virtual int AnswerMessageBox(HWND box, UINT flags, int defaultId) = 0;
   // The box was answered with this button; the window is gone by now.
   virtual void MessageBoxAnswered(HWND box, UINT flags, int answer) = 0;
+  // Whether someone can answer the process's modal dialogs (an automation
+  // client is attached); if not, they take their default answer after a while.
+  virtual bool Attended() = 0;
+  // A modal dialog nobody answered took its default answer, with this
+  // result; the window is still there.
+  virtual void DialogAnsweredUnattended(HWND dialog, INT_PTR result) = 0;
 
  protected:
   ~WindowObserver() = default;

@@ -200,6 +200,8 @@ DWORD GetFileSize(HANDLE hFile, LPDWORD lpFileSizeHigh);
 // child gets the arguments split from lpCommandLine by the Windows rules
 // (never through a shell) and lpCommandLine itself from GetCommandLineW.
 // Inherited handles, environment blocks and start directories are not offered.
+// The child's state directory is the one this process's spooler calls reach
+// (t65::SetChildStateDirectory), so that it talks to the same spooler.
 typedef struct _STARTUPINFOW {
   DWORD cb;
   LPWSTR lpReserved;
@@ -230,6 +232,10 @@ BOOL CreateProcessW(LPCWSTR lpApplicationName, LPWSTR lpCommandLine, LPSECURITY_
                     LPSECURITY_ATTRIBUTES lpThreadAttributes, BOOL bInheritHandles, DWORD dwCreationFlags,
                     LPVOID lpEnvironment, LPCWSTR lpCurrentDirectory, LPSTARTUPINFOW lpStartupInfo,
                     LPPROCESS_INFORMATION lpProcessInformation);
+// STILL_ACTIVE while the process runs; then its exit status (a process
+// ended by a signal: 128 + the signal number).
+#define STILL_ACTIVE 259L
+BOOL GetExitCodeProcess(HANDLE hProcess, LPDWORD lpExitCode);
 // The command line this program was started with; for a program started
 // from a Linux shell, its arguments quoted by the Windows rules.
 LPWSTR GetCommandLineW();
