@@ -6,7 +6,7 @@
 #include <mutex>
 #include <vector>
 
-#include "records.h"
+#include "t65/spooler_records.h"
 #include "win/kernel.h"
 #include "win/winspool.h"
 
