@@ -3,9 +3,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
 
-#include "test_home.h"
+#include "tests/support/test_home.h"
 
 namespace {
 
@@ -31,8 +32,8 @@ class CreateProcess : public ::testing::Test {
     EXPECT_FALSE(CloseHandle(pi.hThread));
     return TRUE;
   }
-  test::TestHome home_;
-  test::ProfileReader profile_{home_.dir + "/mfc_test_app.ini"};
+  t65::test::TestHome home_;
+  t65::test::ProfileReader profile_{home_.dir + "/mfc_test_app.ini"};
 };
 
 TEST_F(CreateProcess, PrinterNameArrivesAsOneArgument) {
