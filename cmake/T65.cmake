@@ -44,12 +44,13 @@ function(t65_driver_library target)
     VISIBILITY_INLINES_HIDDEN ON)
 endfunction()
 
-# t65_test(name SOURCES ... LIBS ...) builds one GoogleTest program and lets
-# CTest discover its cases.
+# t65_test(name SOURCES ... LIBS ...) builds one GoogleTest program, linked
+# with the tests' support library (tests/support), and lets CTest discover
+# its cases.
 function(t65_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} t65testsupport GTest::gtest GTest::gtest_main GTest::gmock)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   # A state directory inside the build for every test that sets none of its
   # own, so that no test reaches the user's printers, spooler or windows.

@@ -5,8 +5,8 @@
 #include "print_monitor.h"
 #include "data.h"
 #include "print_job.h"
-#include "records.h"
-#include "settings.h"
+#include "command_records.h"
+#include "printer_settings.h"
 #include "status.h"
 
 namespace {

@@ -1,5 +1,8 @@
 // The engine callbacks of the driver, handed out by DrvEnableDriver.
 #pragma once
+#include <utility>
+
+#include "win/excpt.h"
 #include "win/kernel.h"
 #include "win/winddi.h"
 
@@ -25,12 +28,7 @@ BOOL DrvNextBand(SURFOBJ* pso, POINTL* pptl);
 // Runs a callback body; an exception becomes `failure` with ERROR_INVALID_DATA.
 template <typename R, typename F>
 R Guarded(R failure, F&& body) noexcept {
-  try {
-    return body();
-  } catch (...) {
-    SetLastError(ERROR_INVALID_DATA);
-    return failure;
-  }
+  return GuardedCall(failure, ERROR_INVALID_DATA, ERROR_INVALID_DATA, std::forward<F>(body));
 }
 
 }  // namespace t65::render

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "records.h"
+#include "t65/spooler_records.h"
 #include "win/winsplp.h"
 
 namespace t65::spooler {

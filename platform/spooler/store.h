@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "records.h"
+#include "t65/spooler_records.h"
 
 namespace t65::spooler {
 

@@ -4,9 +4,11 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
-#include "records.h"
+#include "t65/spooler_records.h"
+#include "win/excpt.h"
 #include "win/kernel.h"
 #include "win/winspool.h"
 
@@ -78,12 +80,7 @@ BOOL Result(DWORD error);
 // Runs an exported function's body; no exception leaves the library.
 template <class R, class F>
 R Guarded(R failure, F&& body) {
-  try {
-    return body();
-  } catch (...) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return failure;
-  }
+  return GuardedCall(failure, ERROR_NOT_ENOUGH_MEMORY, ERROR_NOT_ENOUGH_MEMORY, std::forward<F>(body));
 }
 
 inline OptString OptStr(LPCWSTR s) { return s ? OptString(s) : std::nullopt; }

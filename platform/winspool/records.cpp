@@ -1,4 +1,4 @@
-#include "records.h"
+#include "t65/spooler_records.h"
 
 namespace t65::spooler {
 

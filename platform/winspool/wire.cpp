@@ -1,4 +1,4 @@
-#include "wire.h"
+#include "t65/spooler_wire.h"
 
 #include <cerrno>
 #include <cstring>

@@ -4,7 +4,6 @@
 // layout.
 #include <gtest/gtest.h>
 #include <png.h>
-#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,7 +18,9 @@
 #include <sstream>
 #include <thread>
 
-#include "tests/tools/run_program.h"
+#include "tests/support/processes.h"
+#include "tests/support/run_program.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -28,9 +29,11 @@ using namespace std::chrono_literals;
 
 constexpr auto kGenerous = 60s;
 
+using t65::test::BuildProgram;
 using t65::test::Result;
 using t65::test::RunProgram;
 using t65::test::Slurp;
+using t65::test::StopProcessIn;
 
 struct Picture {
   unsigned width = 0, height = 0;
@@ -82,37 +85,22 @@ bool HasRed(const Picture& p) {
 class PrintEndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* build = std::getenv("T65_BUILD_DIR");
-    ASSERT_NE(build, nullptr) << "T65_BUILD_DIR is set by CTest";
-    bin_ = fs::path(build) / "bin";
-    home_ = (fs::temp_directory_path() / "t65-e2e-XXXXXX").string();
-    ASSERT_NE(mkdtemp(home_.data()), nullptr);
+    ASSERT_FALSE(BuildProgram("t65").empty()) << "T65_BUILD_DIR is set by CTest";
+    ASSERT_FALSE(home_.Path().empty());
   }
   void TearDown() override {
     // The service and the emulator outlive t65 by design; the test ends them.
-    Stop(home_ + "/emulator/t65-printer.pid");
-    Stop(home_ + "/spoold.lock");
-    std::error_code ec;
-    fs::remove_all(home_, ec);
+    EXPECT_TRUE(StopProcessIn(home_.Path() + "/emulator/t65-printer.pid", kGenerous));
+    EXPECT_TRUE(StopProcessIn(home_.Path() + "/spoold.lock", kGenerous));
   }
 
-  static pid_t PidIn(const std::string& file) {
-    std::ifstream in(file);
-    pid_t pid = 0;
-    return in >> pid ? pid : 0;
+  Result Run(const std::string& program, const std::string& args) {
+    return RunProgram(BuildProgram(program), home_.Path(), args);
   }
-  static void Stop(const std::string& pidFile) {
-    pid_t pid = PidIn(pidFile);
-    if (pid <= 0 || ::kill(pid, SIGTERM) != 0) return;
-    auto deadline = std::chrono::steady_clock::now() + kGenerous;
-    while (::kill(pid, 0) == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(20ms);
-  }
-
-  Result Run(const std::string& program, const std::string& args) { return RunProgram(bin_ / program, home_, args); }
   Result T65(const std::string& args) { return Run("t65", args); }
   Result Emulator(const std::string& args) { return Run("t65-printer", "--socket '" + Socket() + "' " + args); }
-  std::string Socket() const { return home_ + "/ports/t65emu.sock"; }
-  fs::path Pictures() const { return fs::path(home_) / "emulator"; }
+  std::string Socket() const { return home_.Path() + "/ports/t65emu.sock"; }
+  fs::path Pictures() const { return fs::path(home_.Path()) / "emulator"; }
   size_t Previews() const {
     static const std::regex preview(R"(job\d+-card\d+-side\d\.png)");
     size_t n = 0;
@@ -123,12 +111,11 @@ class PrintEndToEnd : public ::testing::Test {
   }
   // The emulator lists every card it decoded, and every fault, when it stops.
   std::string StopEmulatorAndReadLog() {
-    Stop(home_ + "/emulator/t65-printer.pid");
+    EXPECT_TRUE(StopProcessIn(home_.Path() + "/emulator/t65-printer.pid", kGenerous));
     return Slurp(Pictures() / "t65-printer.log");
   }
 
-  fs::path bin_;
-  std::string home_;
+  t65::test::TempDir home_;
 };
 
 TEST_F(PrintEndToEnd, TwoSidedCardWithMagneticStripeReachesThePrinterAsLaidOut) {
@@ -224,8 +211,9 @@ TEST_F(PrintEndToEnd, ConcurrentPrintsEachNameTheirOwnCards) {
   const std::string layoutPath = std::string(T65_EXAMPLES) + "/card-front.json";
   ASSERT_EQ(T65("print '" + layoutPath + "'").status, 0);
   ASSERT_EQ(Emulator("--set slow=20").status, 0);
-  const std::string t65 = "T65_HOME='" + home_ + "' '" + (bin_ / "t65").string() + "' print '" + layoutPath + "'";
-  const std::string three = home_ + "/three.txt", one = home_ + "/one.txt";
+  const std::string t65 =
+      "T65_HOME='" + home_.Path() + "' '" + BuildProgram("t65").string() + "' print '" + layoutPath + "'";
+  const std::string three = home_.Path() + "/three.txt", one = home_.Path() + "/one.txt";
   const std::string both = t65 + " --copies 3 >'" + three + "' 2>&1 & " + t65 + " >'" + one + "' 2>&1; wait";
   ASSERT_EQ(std::system(both.c_str()), 0);
   const std::regex card(R"(card \d+ front:)");
@@ -255,7 +243,7 @@ TEST_F(PrintEndToEnd, RestartedEmulatorWritesOverNoPicture) {
   const std::string layoutPath = std::string(T65_EXAMPLES) + "/card-front.json";
   ASSERT_EQ(T65("print '" + layoutPath + "'").status, 0);
   const size_t previews = Previews();
-  Stop(home_ + "/emulator/t65-printer.pid");
+  EXPECT_TRUE(StopProcessIn(home_.Path() + "/emulator/t65-printer.pid", kGenerous));
   Result again = T65("print '" + layoutPath + "'");
   ASSERT_EQ(again.status, 0) << again.err;
   EXPECT_EQ(Previews(), previews + 1);
@@ -263,14 +251,14 @@ TEST_F(PrintEndToEnd, RestartedEmulatorWritesOverNoPicture) {
 }
 
 TEST_F(PrintEndToEnd, ErrorsAUserMeetsSayWhatToDo) {
-  fs::path bad = fs::path(home_) / "bad.json";
+  fs::path bad = fs::path(home_.Path()) / "bad.json";
   std::ofstream(bad) << R"({"front": {"rectangles": [{"x": 1, "y": 2, "width": 3}]}})";
   struct Case {
     std::string args;
     int status;
     const char* message;
   } cases[] = {
-      {"print '" + home_ + "/missing.json'", 2, "cannot open layout"},
+      {"print '" + home_.Path() + "/missing.json'", 2, "cannot open layout"},
       {"print '" + bad.string() + "'", 2, "front.rectangles[0]: missing \"height\""},
       {"print '" + bad.string() + "' --copies 0", 2, "front.rectangles[0]"},
       {"print", 2, "print needs one layout file"},

@@ -6,10 +6,10 @@
 #include <filesystem>
 
 #include "panel_png.h"
-#include "stream_builder.h"
+#include "tests/support/stream_builder.h"
 #include "stream_decoder.h"
 
-using namespace streamtest;
+using namespace t65::test;
 
 namespace {
 

@@ -19,15 +19,14 @@
 #include <thread>
 
 #include "control_client.h"
+#include "tests/support/processes.h"
+#include "tests/support/temp_dir.h"
 
 extern char** environ;
 
 namespace {
 
-std::string Program() {
-  const char* dir = std::getenv("T65_BUILD_DIR");
-  return dir ? std::string(dir) + "/bin/t65-printer" : std::string();
-}
+std::string Program() { return t65::test::BuildProgram("t65-printer").string(); }
 
 // Runs the program to its end; its standard output and exit code.
 std::pair<std::string, int> RunProgram(const std::string& args) {
@@ -44,21 +43,18 @@ class ProgramTest : public testing::Test {
  protected:
   void SetUp() override {
     if (Program().empty() || !std::filesystem::exists(Program())) GTEST_SKIP() << "t65-printer not built";
-    std::string tmpl = testing::TempDir() + "t65emuXXXXXX";
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
+    ASSERT_FALSE(dir_.Path().empty());
   }
   void TearDown() override {
     if (server_ > 0) {
       ::kill(server_, SIGKILL);
       ::waitpid(server_, nullptr, 0);
     }
-    if (!dir_.empty()) std::filesystem::remove_all(dir_);
   }
 
   // Starts a printer and waits (10 s at most) until it takes control lines.
   bool StartPrinter(std::vector<std::string> args) {
-    const std::string program = Program(), socket = dir_ + "/port";
+    const std::string program = Program(), socket = dir_.Path() + "/port";
     args.insert(args.begin(), {program, "--socket", socket});
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
@@ -66,8 +62,8 @@ class ProgramTest : public testing::Test {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, (dir_ + "/log").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, (dir_.Path() + "/log").c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int rc = ::posix_spawn(&server_, program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) return false;
@@ -87,13 +83,13 @@ class ProgramTest : public testing::Test {
   }
 
   std::string Log() const {
-    std::ifstream in(dir_ + "/log");
+    std::ifstream in(dir_.Path() + "/log");
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
   }
 
-  std::string dir_;
+  t65::test::TempDir dir_;
   pid_t server_ = 0;
 };
 
@@ -102,7 +98,7 @@ TEST_F(ProgramTest, FaultsAreLoggedAsTheyArrive) {
   ASSERT_TRUE(StartPrinter({}));
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
-  const std::string socket = dir_ + "/port";
+  const std::string socket = dir_.Path() + "/port";
   std::memcpy(address.sun_path, socket.c_str(), socket.size() + 1);
   const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
   ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
@@ -120,7 +116,7 @@ TEST_F(ProgramTest, FaultsAreLoggedAsTheyArrive) {
 
 TEST_F(ProgramTest, ErrorsRaisedAndClearedFromTheCommandLine) {
   ASSERT_TRUE(StartPrinter({"--error", "card-jam", "--slow", "5"}));
-  const std::string socket = dir_ + "/port";
+  const std::string socket = dir_.Path() + "/port";
   auto [out, code] = RunProgram("--socket " + socket + " --clear --raise no-ribbon --set busy=1 --raise bogus");
   EXPECT_EQ(out,
             "clear: OK\n"
@@ -139,8 +135,8 @@ TEST_F(ProgramTest, RefusesBadStartsAndShowsTheErrorNames) {
   auto [help, helpCode] = RunProgram("--help");
   EXPECT_EQ(helpCode, 0);
   EXPECT_NE(help.find("ribbon-out             24   43"), std::string::npos) << help;
-  EXPECT_EQ(RunProgram("--socket " + dir_ + "/port --error bogus").second, 2);
-  EXPECT_EQ(RunProgram("--socket " + dir_ + "/port --raise card-jam --state busy=1").second, 2);
+  EXPECT_EQ(RunProgram("--socket " + dir_.Path() + "/port --error bogus").second, 2);
+  EXPECT_EQ(RunProgram("--socket " + dir_.Path() + "/port --raise card-jam --state busy=1").second, 2);
 }
 
 }  // namespace

@@ -4,9 +4,9 @@
 
 #include "printer_errors.h"
 #include "session.h"
-#include "stream_builder.h"
+#include "tests/support/stream_builder.h"
 
-using namespace streamtest;
+using namespace t65::test;
 using t65emu::Printer;
 using t65emu::PrinterState;
 using t65emu::Session;

@@ -12,21 +12,17 @@
 
 #include "control_client.h"
 #include "socket_server.h"
-#include "stream_builder.h"
+#include "tests/support/stream_builder.h"
+#include "tests/support/temp_dir.h"
 
-using namespace streamtest;
+using namespace t65::test;
 using namespace std::chrono_literals;
 
 namespace {
 
 class SocketServerTest : public testing::Test {
  protected:
-  void SetUp() override {
-    std::string tmpl = testing::TempDir() + "t65emuXXXXXX";
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
+  void SetUp() override { ASSERT_FALSE(dir_.Path().empty()); }
 
   int Connect(const std::string& path) {
     int fd = socket(AF_UNIX, SOCK_STREAM, 0);
@@ -54,13 +50,13 @@ class SocketServerTest : public testing::Test {
     return got;
   }
 
-  std::string dir_;
+  t65::test::TempDir dir_;
 };
 
 TEST_F(SocketServerTest, AnswersAndPrintsOverTheSocket) {
   t65emu::Printer printer;
-  printer.SetPictureDir(dir_);
-  t65emu::SocketServer server(printer, dir_ + "/port");
+  printer.SetPictureDir(dir_.Path());
+  t65emu::SocketServer server(printer, dir_.Path() + "/port");
   std::string error;
   ASSERT_TRUE(server.Start(&error)) << error;
 
@@ -91,13 +87,13 @@ TEST_F(SocketServerTest, AnswersAndPrintsOverTheSocket) {
   ASSERT_EQ(pictures.size(), 2u);
   EXPECT_EQ(std::filesystem::path(pictures[0]).filename(), "job1-card1-side1-panel0-3.png");
   EXPECT_EQ(std::filesystem::path(pictures[1]).filename(), "job1-card1-side1.png");
-  EXPECT_FALSE(std::filesystem::exists(dir_ + "/port"));
+  EXPECT_FALSE(std::filesystem::exists(dir_.Path() + "/port"));
 }
 
 // Another process raises and clears errors on a running printer.
 TEST_F(SocketServerTest, ControlLinesFromAnotherConnection) {
   t65emu::Printer printer;
-  t65emu::SocketServer server(printer, dir_ + "/port");
+  t65emu::SocketServer server(printer, dir_.Path() + "/port");
   ASSERT_TRUE(server.Start(nullptr));
   std::vector<std::string> replies;
   std::string error;
@@ -116,29 +112,29 @@ TEST_F(SocketServerTest, ControlLinesFromAnotherConnection) {
 }
 
 TEST_F(SocketServerTest, NeverReplacesAFileThatIsNotASocket) {
-  std::ofstream(dir_ + "/port") << "keep";
+  std::ofstream(dir_.Path() + "/port") << "keep";
   t65emu::Printer printer;
-  t65emu::SocketServer server(printer, dir_ + "/port");
+  t65emu::SocketServer server(printer, dir_.Path() + "/port");
   std::string error;
   EXPECT_FALSE(server.Start(&error));
   EXPECT_NE(error.find("not a socket"), std::string::npos);
-  EXPECT_TRUE(std::filesystem::exists(dir_ + "/port"));
+  EXPECT_TRUE(std::filesystem::exists(dir_.Path() + "/port"));
 }
 
 TEST_F(SocketServerTest, ReplacesAStaleSocket) {
   t65emu::Printer printer;
   {
-    t65emu::SocketServer first(printer, dir_ + "/port");
+    t65emu::SocketServer first(printer, dir_.Path() + "/port");
     ASSERT_TRUE(first.Start(nullptr));
   }
   // Leave a socket file behind as a killed emulator would.
   int fd = socket(AF_UNIX, SOCK_STREAM, 0);
   sockaddr_un addr{};
   addr.sun_family = AF_UNIX;
-  std::strcpy(addr.sun_path, (dir_ + "/port").c_str());
+  std::strcpy(addr.sun_path, (dir_.Path() + "/port").c_str());
   ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
   close(fd);
-  t65emu::SocketServer second(printer, dir_ + "/port");
+  t65emu::SocketServer second(printer, dir_.Path() + "/port");
   std::string error;
   EXPECT_TRUE(second.Start(&error)) << error;
 }

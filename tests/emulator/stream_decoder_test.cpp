@@ -3,10 +3,10 @@
 #include <bitset>
 
 #include "mag_track.h"
-#include "stream_builder.h"
+#include "tests/support/stream_builder.h"
 #include "stream_decoder.h"
 
-using namespace streamtest;
+using namespace t65::test;
 using t65emu::DecodeCardJobStream;
 using t65emu::DecodedStream;
 

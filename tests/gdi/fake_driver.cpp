@@ -27,7 +27,7 @@ struct Device {
   int pages = 0;
 };
 
-void Note(const std::string& s) { t65::jobcapture::Note(s); }
+void Note(const std::string& s) { t65::test::jobcapture::Note(s); }
 
 DHPDEV EnablePDEV(DEVMODEW* pdm, LPWSTR, ULONG cPat, HSURF* phsurfPatterns, ULONG cjCaps, ULONG* pdevcaps,
                   ULONG cjDevInfo, DEVINFO* pdi, HDEV, LPWSTR, HANDLE hDriver) {

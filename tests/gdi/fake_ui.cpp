@@ -15,7 +15,7 @@ extern "C" __attribute__((visibility("default"))) int WINAPI DrvDocumentEvent(HA
   if (!hPrinter || (!hdc && iEsc != DOCUMENTEVENT_CREATEDCPRE)) note += " without handles";
   if (iEsc == DOCUMENTEVENT_STARTDOCPOST && cbIn == sizeof(LONG))
     note += " job " + std::to_string(*static_cast<LONG*>(pvIn));
-  t65::jobcapture::Note(note);
+  t65::test::jobcapture::Note(note);
   if (iEsc == DOCUMENTEVENT_CREATEDCPRE && cbIn == sizeof(DOCEVENT_CREATEDCPRE) &&
       std::u16string(static_cast<DOCEVENT_CREATEDCPRE*>(pvIn)->pszDevice) == u"Refuse CreateDC")
     return DOCUMENTEVENT_FAILURE;

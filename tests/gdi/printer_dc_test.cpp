@@ -15,6 +15,7 @@
 #include "t65/platform.h"
 #include "t65/spooler.h"
 #include "tests/gdi/fake_driver.h"
+#include "tests/support/temp_dir.h"
 #include "win/kernel.h"
 #include "win/wingdi.h"
 #include "win/winspool.h"
@@ -34,9 +35,8 @@ DOCINFOW Doc(LPCWSTR name) {
 class PrinterDCTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = (std::filesystem::temp_directory_path() / "t65-gdi-XXXXXX").string();
-    ASSERT_NE(mkdtemp(dir_.data()), nullptr);
-    service_ = std::make_unique<t65::spooler::EmbeddedService>(dir_);
+    ASSERT_FALSE(dir_.Path().empty());
+    service_ = std::make_unique<t65::spooler::EmbeddedService>(dir_.Path());
     ASSERT_TRUE(service_->Ok()) << service_->Error();
     std::u16string path = t65::ToWindowsPath(T65_FAKE_GDI_DRIVER);
     AddDriverAndPrinters(u"Engine Test Driver", path, {kPrinter});
@@ -45,15 +45,13 @@ class PrinterDCTest : public ::testing::Test {
     controls_ = reinterpret_cast<gdi_test::PFN_FakeControls>(
         reinterpret_cast<void (*)()>(GetProcAddress(module, "FakeControls")))();
     *controls_ = {};
-    ASSERT_TRUE(t65::jobcapture::Start());
-    t65::jobcapture::Reset();
+    ASSERT_TRUE(t65::test::jobcapture::Start());
+    t65::test::jobcapture::Reset();
   }
 
   void TearDown() override {
-    t65::jobcapture::Stop();
+    t65::test::jobcapture::Stop();
     service_.reset();
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
   }
 
   // A driver of the recording driver file and a configuration module, and
@@ -92,12 +90,12 @@ class PrinterDCTest : public ::testing::Test {
 
   // The engine's and the driver's calls since the last look.
   static Calls Take() {
-    Calls calls = t65::jobcapture::Calls();
-    t65::jobcapture::Reset();
+    Calls calls = t65::test::jobcapture::Calls();
+    t65::test::jobcapture::Reset();
     return calls;
   }
 
-  std::string dir_;
+  t65::test::TempDir dir_;
   std::unique_ptr<t65::spooler::EmbeddedService> service_;
   gdi_test::Controls* controls_ = nullptr;
 };
@@ -296,7 +294,7 @@ TEST_F(PrinterDCTest, AFailedSendLeavesThePageOpenForARetry) {
   EXPECT_GT(EndPage(hdc), 0);
   EXPECT_EQ(EndPage(hdc), SP_ERROR);  // no page open any more
   EXPECT_GT(EndDoc(hdc), 0);
-  EXPECT_EQ(t65::jobcapture::Bytes().size(), 6u);
+  EXPECT_EQ(t65::test::jobcapture::Bytes().size(), 6u);
   DeleteDC(hdc);
 }
 
@@ -398,13 +396,13 @@ TEST_F(PrinterDCTest, TextGoesToTheHookedDriverWithItsStringBoxAndColours) {
 // The page record of the fake driver carries the top-left pixel's bytes.
 std::vector<BYTE> FirstPixelOfPage(HDC hdc, const std::function<void()>& draw) {
   DOCINFOW doc = Doc(u"Pixels");
-  t65::jobcapture::Reset();
+  t65::test::jobcapture::Reset();
   StartDocW(hdc, &doc);
   StartPage(hdc);
   draw();
   EndPage(hdc);
   EndDoc(hdc);
-  std::vector<BYTE> bytes = t65::jobcapture::Bytes();
+  std::vector<BYTE> bytes = t65::test::jobcapture::Bytes();
   return bytes.size() == 6 ? std::vector<BYTE>(bytes.begin() + 2, bytes.end()) : bytes;
 }
 

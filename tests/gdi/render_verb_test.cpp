@@ -13,46 +13,33 @@
 #include <vector>
 
 #include "stream_decoder.h"
+#include "tests/support/processes.h"
+#include "tests/support/run_program.h"
+#include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Result {
-  int status = -1;
-  std::string out, err;
-};
-
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using t65::test::Result;
+using t65::test::Slurp;
 
 class RenderVerbTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* build = std::getenv("T65_BUILD_DIR");
-    ASSERT_NE(build, nullptr) << "T65_BUILD_DIR is set by CTest";
-    tool_ = fs::path(build) / "bin" / "t65";
-    dir_ = (fs::temp_directory_path() / "t65-render-test-XXXXXX").string();
-    ASSERT_NE(mkdtemp(dir_.data()), nullptr);
+    tool_ = t65::test::BuildProgram("t65");
+    ASSERT_FALSE(tool_.empty()) << "T65_BUILD_DIR is set by CTest";
+    ASSERT_FALSE(dir_.Path().empty());
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   Result Render(const std::string& layout, const std::string& out, const std::string& options = "") {
-    fs::path stdoutFile = fs::path(dir_) / "stdout", stderrFile = fs::path(dir_) / "stderr";
-    std::string command = "T65_HOME='" + dir_ + "' '" + tool_.string() + "' render '" + layout + "' -o '" + out + "' " +
-                          options + " >'" + stdoutFile.string() + "' 2>'" + stderrFile.string() + "'";
-    int raw = std::system(command.c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(stdoutFile), Slurp(stderrFile)};
+    return t65::test::RunProgram(tool_, dir_.Path(), "render '" + layout + "' -o '" + out + "' " + options);
   }
 
   // Renders a layout given as text and decodes what the driver wrote.
   t65emu::DecodedStream RenderAndDecode(const std::string& layout, Result* result = nullptr,
                                         const std::string& options = "") {
-    const std::string out = dir_ + "/card.bin";
+    const std::string out = dir_.Path() + "/card.bin";
     Result r = Render(Write("card.json", layout), out, options);
     EXPECT_EQ(r.status, 0) << r.err;
     if (result) *result = r;
@@ -63,13 +50,13 @@ class RenderVerbTest : public ::testing::Test {
   }
 
   std::string Write(const std::string& name, const std::string& text) {
-    fs::path p = fs::path(dir_) / name;
+    fs::path p = fs::path(dir_.Path()) / name;
     std::ofstream(p, std::ios::binary) << text;
     return p.string();
   }
 
   fs::path tool_;
-  std::string dir_;
+  t65::test::TempDir dir_;
 };
 
 TEST_F(RenderVerbTest, BadLayoutsGetOneMessageNamingTheProblem) {
@@ -106,12 +93,12 @@ TEST_F(RenderVerbTest, BadLayoutsGetOneMessageNamingTheProblem) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::string layout = c.layout ? Write("card.json", c.layout) : dir_ + "/missing.json";
-    Result r = Render(layout, dir_ + "/out.bin");
+    std::string layout = c.layout ? Write("card.json", c.layout) : dir_.Path() + "/missing.json";
+    Result r = Render(layout, dir_.Path() + "/out.bin");
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
-    EXPECT_FALSE(fs::exists(dir_ + "/out.bin"));
+    EXPECT_FALSE(fs::exists(dir_.Path() + "/out.bin"));
   }
 }
 
@@ -123,7 +110,7 @@ TEST_F(RenderVerbTest, ExamplesPrintAsCompleteCardStreams) {
   } cases[] = {{"card-front.json", 1, 1}, {"card-two-sided.json", 2, 2}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.layout);
-    std::string out = dir_ + "/card.bin";
+    std::string out = dir_.Path() + "/card.bin";
     Result r = Render(std::string(T65_EXAMPLES_DIR) + "/" + c.layout, out);
     ASSERT_EQ(r.status, 0) << r.err;
     std::ifstream in(out, std::ios::binary);
@@ -198,7 +185,7 @@ TEST_F(RenderVerbTest, CardsOfATwoSidedDocumentPairUpPageByPage) {
       EXPECT_EQ(bytes[page], bytes[page - 1]) << "front page " << page + 1;
   }
   // The last card is written at the end of the document.
-  const size_t total = Slurp(dir_ + "/card.bin").size();
+  const size_t total = Slurp(dir_.Path() + "/card.bin").size();
   EXPECT_GT(total, bytes[8]);
   EXPECT_NE(r.out.find("(" + std::to_string(total) + " bytes)"), std::string::npos) << r.out;
 }

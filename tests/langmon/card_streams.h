@@ -1,35 +1,33 @@
-// Card job streams built from the format with the emulator tests' stream
-// builder, with the offsets at which other traffic may go between the bytes.
+// Card job streams built from the format with the tests' stream builder,
+// with the offsets at which other traffic may go between the bytes.
 #pragma once
 #include <set>
 #include <string>
 #include <vector>
 
-#include "stream_builder.h"
+#include "tests/support/stream_builder.h"
 
 namespace langmon_test {
 
-using streamtest::operator+;
+using t65::test::operator+;
 
 struct CardStream {
-  streamtest::Bytes bytes;
-  // Offsets after which a query may go; before the first byte the printer is
-  // in no job, and a query sent then shows at 0.
-  std::set<size_t> quiet{0};
-  size_t firstHold = 0;  // the first of them after card data
+  t65::test::Bytes bytes;
+  std::set<size_t> quiet;  // offsets after which a query may go
+  size_t firstHold = 0;    // the first of them after card data
 
-  void Add(const streamtest::Bytes& piece, bool quietAfter) {
+  void Add(const t65::test::Bytes& piece, bool quietAfter) {
     bytes = bytes + piece;
     if (!quietAfter) return;
     quiet.insert(bytes.size());
   }
 };
 
-inline streamtest::Bytes Panel(char code, int records) {
-  std::vector<streamtest::Bytes> lines;
+inline t65::test::Bytes Panel(char code, int records) {
+  std::vector<t65::test::Bytes> lines;
   for (int i = 0; i < records; ++i)
-    lines.push_back(streamtest::LineRecord(streamtest::LineOf({15, 7, 1, 3}, 50 * i), i + 1));
-  return streamtest::PanelBlock(code, "10,0,0", lines);
+    lines.push_back(t65::test::LineRecord(t65::test::LineOf({15, 7, 1, 3}, 50 * i), i + 1));
+  return t65::test::PanelBlock(code, "10,0,0", lines);
 }
 
 // One-sided YMCKO cards with three dye panels and the full overlay, as the
@@ -37,24 +35,24 @@ inline streamtest::Bytes Panel(char code, int records) {
 // UTF-16 bytes read as a panel header. With `track`, each card carries a
 // magnetic track that numbers it ("%B1001^CARD?" for the first).
 inline CardStream Cards(int cards, bool track = false) {
-  using streamtest::Block;
-  using streamtest::Cmd;
+  using t65::test::Block;
+  using t65::test::Cmd;
   CardStream s;
-  s.Add(streamtest::Preamble(), true);
+  s.Add(t65::test::Preamble(), true);
   for (int card = 0; card < cards; ++card) {
-    if (card == 0) s.Add(streamtest::DataCommand(u"\x1B\x4302 \x8F hello"), true);
+    if (card == 0) s.Add(t65::test::DataCommand(u"\x1B\x4302 \x8F hello"), true);
     s.Add(Block(Cmd("XZ")), true);
     s.Add(Block(Cmd("W")), true);
     if (track) {
       const std::string text = "%B" + std::to_string(1001 + card) + "^CARD?";
-      s.Add(Block(streamtest::TrackCommand('1', 1, streamtest::Str(text.c_str()))), true);
+      s.Add(Block(t65::test::TrackCommand('1', 1, t65::test::Str(text.c_str()))), true);
     }
-    s.Add(streamtest::Ribbon(7, 38), true);
+    s.Add(t65::test::Ribbon(7, 38), true);
     s.Add(Panel('0', 3), false);  // one panel since the card began
     s.Add(Panel('1', 1), true);   // two
     if (!s.firstHold) s.firstHold = s.bytes.size();
     s.Add(Panel('2', 2), false);  // three
-    s.Add(Block(streamtest::Bytes{0x82}), false);
+    s.Add(Block(t65::test::Bytes{0x82}), false);
     s.Add(Block(Cmd("j")), true);
   }
   return s;

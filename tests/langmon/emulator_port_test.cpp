@@ -11,25 +11,10 @@
 #include "value_names.h"
 #include "t65/portmon.h"
 #include "t65/spooler.h"
+#include "tests/support/temp_dir.h"
 
 namespace langmon_test {
 namespace {
-
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = testing::TempDir() + "t65lm-XXXXXX";
-    path_ = ::mkdtemp(pattern.data()) ? pattern : std::string();
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::string& Path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 class PortMonitorTest : public testing::Test {
  protected:
@@ -40,7 +25,7 @@ class PortMonitorTest : public testing::Test {
   }
   void TearDown() override { lower_->pfnShutdown(lowerHandle_); }
 
-  TempDir dir_;
+  t65::test::TempDir dir_;
   LPMONITOR2 lower_ = nullptr;
   HANDLE lowerHandle_ = nullptr;
 };

@@ -14,10 +14,10 @@
 namespace langmon_test {
 namespace {
 
-using streamtest::Block;
-using streamtest::Bytes;
-using streamtest::Cmd;
-using streamtest::Str;
+using t65::test::Block;
+using t65::test::Bytes;
+using t65::test::Cmd;
+using t65::test::Str;
 
 struct Outcome {
   Bytes out;
@@ -120,7 +120,7 @@ TEST(JobStreamTest, ScannerFollowsTheCardsCommands) {
   EXPECT_EQ(job.CutUnit(start.data(), static_cast<DWORD>(start.size())), start.size());
   EXPECT_TRUE(job.CardStartSeen());
   // After 'J' the scan stops; its two arguments go with the next unit.
-  const Bytes ribbon = streamtest::Ribbon(7, 38);
+  const Bytes ribbon = t65::test::Ribbon(7, 38);
   EXPECT_EQ(job.CutUnit(ribbon.data(), static_cast<DWORD>(ribbon.size())), 12u);
   EXPECT_EQ(job.State(), SCAN_AFTER_RIBBON);
   EXPECT_EQ(job.CutUnit(ribbon.data() + 12, 2), 2u);
@@ -164,7 +164,7 @@ TEST(JobStreamTest, DamagedBlocksLoseNoBytes) {
       {"magnetic track longer than its block", Block(Cmd("m") + Bytes{'1', 1, 200} + Bytes(10, 'A'))},
   };
   for (const auto& c : cases) {
-    const Bytes stream = streamtest::Preamble() + c.damaged + after;
+    const Bytes stream = t65::test::Preamble() + c.damaged + after;
     for (size_t chunk : {1, 9, 700, 1024, 1500, 65536}) {
       SCOPED_TRACE(testing::Message() << c.name << ", chunk " << chunk);
       Outcome run = Drive(stream, chunk);
@@ -179,7 +179,7 @@ TEST(JobStreamTest, DamagedBlocksLoseNoBytes) {
 // A header whose length runs past the end of the job: the job's end sends
 // the held tail.
 TEST(JobStreamTest, BlockLongerThanTheJobEndsWithItsHeldBytesSent) {
-  Bytes stream = streamtest::Preamble() + Bytes{0x1B, '_', '0', '0', 0x7F, 0, 0, 0} + Cmd("C") + Str("0,0,0,0;") +
+  Bytes stream = t65::test::Preamble() + Bytes{0x1B, '_', '0', '0', 0x7F, 0, 0, 0} + Cmd("C") + Str("0,0,0,0;") +
                  Bytes{0x8F, 0} + Bytes(300, 0x33);
   for (size_t chunk : {1, 64, 65536}) {
     SCOPED_TRACE(chunk);

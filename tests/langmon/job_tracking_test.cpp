@@ -15,13 +15,14 @@
 #include "fake_port.h"
 #include "monitor_fixture.h"
 #include "t65/spooler.h"
+#include "tests/support/temp_dir.h"
 #include "win/winspool.h"
 
 namespace langmon_test {
 namespace {
 
 using namespace std::chrono_literals;
-using streamtest::Bytes;
+using t65::test::Bytes;
 
 constexpr const char16_t* kPrinter = u"Card Printer";
 
@@ -63,11 +64,9 @@ struct JobRun {
 class JobTrackingTest : public testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = testing::TempDir() + "t65jt-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    t65::spooler::SetClientStateDirectory(dir_, false);
-    service_ = std::make_unique<t65::spooler::EmbeddedService>(dir_, t65::spooler::ServiceOptions{});
+    ASSERT_FALSE(dir_.Path().empty());
+    t65::spooler::SetClientStateDirectory(dir_.Path(), false);
+    service_ = std::make_unique<t65::spooler::EmbeddedService>(dir_.Path(), t65::spooler::ServiceOptions{});
     ASSERT_TRUE(service_->Ok()) << service_->Error();
     std::u16string driver = t65::FromUtf8(T65_EMPTY_DRIVER);
     DRIVER_INFO_3W info{};
@@ -96,8 +95,6 @@ class JobTrackingTest : public testing::Test {
     if (printer_) ClosePrinter(printer_);
     service_.reset();
     t65::spooler::SetClientStateDirectory({}, true);
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
   }
 
   // The printer's status answer: its error number, busy flag and print state.
@@ -141,7 +138,7 @@ class JobTrackingTest : public testing::Test {
   }
 
   FastClock clock_;
-  std::string dir_;
+  t65::test::TempDir dir_;
   std::unique_ptr<t65::spooler::EmbeddedService> service_;
   HANDLE printer_ = nullptr;
   MonitorLibrary library_;
@@ -233,11 +230,11 @@ TEST_F(JobTrackingTest, QueriesDuringAJobLandOnlyAtQuietPoints) {
 // A damaged block inside the job and a block that runs past the job's end:
 // every byte still reaches the port, the last ones when the job ends.
 TEST_F(JobTrackingTest, DamagedBlocksGoWholeThroughTheMonitor) {
-  using streamtest::Block;
-  using streamtest::Str;
-  const Bytes header = streamtest::Cmd("C") + Str("0,0,0,0;");
+  using t65::test::Block;
+  using t65::test::Str;
+  const Bytes header = t65::test::Cmd("C") + Str("0,0,0,0;");
   const CardStream good = Cards(1);
-  const Bytes stream = good.bytes + Block(header + Bytes(3000, 0x11) + streamtest::Cmd("c")) + good.bytes +
+  const Bytes stream = good.bytes + Block(header + Bytes(3000, 0x11) + t65::test::Cmd("c")) + good.bytes +
                        Bytes{0x1B, '_', '0', '0', 0x00, 0x10, 0, 0} + header + Bytes{0x8F, 0} + Bytes(300, 0x33);
   JobRun run = Print(stream, 1500);
   EXPECT_TRUE(run.complete);

@@ -7,12 +7,13 @@
 #include <string>
 
 #include "t65/platform.h"
+#include "tests/support/wide.h"
 #include "win/kernel.h"
 #include "win/winsplp.h"
 
 namespace langmon_test {
 
-inline LPWSTR W(const char16_t* s) { return const_cast<LPWSTR>(s); }
+using t65::test::W;
 
 class MonitorLibrary {
  public:

@@ -24,6 +24,8 @@
 #include "monitor_fixture.h"
 #include "socket_server.h"
 #include "t65/spooler.h"
+#include "tests/support/processes.h"
+#include "tests/support/temp_dir.h"
 #include "value_names.h"
 #include "win/winspool.h"
 
@@ -36,23 +38,13 @@ constexpr const char16_t* kPrinter = u"Card Printer";
 
 const std::multiset<std::string> kFourCards{"1001", "1002", "1003", "1004"};
 
-template <class F>
-bool WaitFor(F done) {
-  auto deadline = std::chrono::steady_clock::now() + 60s;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(10ms);
-  }
-  return true;
-}
+using t65::test::WaitFor;
 
 class PrintedJobsTest : public testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = testing::TempDir() + "t65pj-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    std::filesystem::create_directories(dir_ + "/ports");
+    ASSERT_FALSE(dir_.Path().empty());
+    std::filesystem::create_directories(dir_.Path() + "/ports");
     StartEmulator();
     StartService();
     std::u16string driver = t65::FromUtf8(T65_EMPTY_DRIVER);
@@ -78,35 +70,23 @@ class PrintedJobsTest : public testing::Test {
     }
     t65::spooler::SetClientStateDirectory({}, true);
     server_.reset();
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
   }
 
   void StartEmulator() {
-    server_ = std::make_unique<t65emu::SocketServer>(emulator_, dir_ + "/ports/t65emu.sock");
+    server_ = std::make_unique<t65emu::SocketServer>(emulator_, dir_.Path() + "/ports/t65emu.sock");
     std::string error;
     ASSERT_TRUE(server_->Start(&error)) << error;
   }
   virtual void StartService() {
-    t65::spooler::SetClientStateDirectory(dir_, false);
-    service_ = std::make_unique<t65::spooler::EmbeddedService>(dir_, t65::spooler::ServiceOptions{});
+    t65::spooler::SetClientStateDirectory(dir_.Path(), false);
+    service_ = std::make_unique<t65::spooler::EmbeddedService>(dir_.Path(), t65::spooler::ServiceOptions{});
     ASSERT_TRUE(service_->Ok()) << service_->Error();
   }
   // The service as a program of its own (started by the first call that
   // finds none) writes its process id into the lock it holds.
-  pid_t ServicePid() const {
-    std::ifstream in(dir_ + "/spoold.lock");
-    pid_t pid = 0;
-    return in >> pid ? pid : 0;
-  }
+  pid_t ServicePid() const { return t65::test::ProcessIdIn(dir_.Path() + "/spoold.lock"); }
   bool ServiceGone() const {
-    return WaitFor([&] {
-      int fd = ::open((dir_ + "/spoold.lock").c_str(), O_RDWR | O_CLOEXEC);
-      if (fd < 0) return true;
-      bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-      ::close(fd);
-      return free;
-    });
+    return WaitFor([&] { return !t65::test::Locked(dir_.Path() + "/spoold.lock"); });
   }
   // How the job left the queue, or 0.
   DWORD Ended(DWORD job) {
@@ -131,7 +111,7 @@ class PrintedJobsTest : public testing::Test {
     return numbers;
   }
 
-  DWORD Print(const streamtest::Bytes& bytes) {
+  DWORD Print(const t65::test::Bytes& bytes) {
     DOC_INFO_1W doc{W(u"card"), nullptr, W(u"RAW")};
     DWORD job = StartDocPrinterW(printer_, 1, reinterpret_cast<LPBYTE>(&doc));
     DWORD written = 0;
@@ -166,7 +146,7 @@ class PrintedJobsTest : public testing::Test {
   }
 
   FastClock clock_;
-  std::string dir_;
+  t65::test::TempDir dir_;
   t65emu::Printer emulator_;
   std::unique_ptr<t65emu::SocketServer> server_;
   std::unique_ptr<t65::spooler::EmbeddedService> service_;
@@ -288,7 +268,7 @@ TEST_F(PrintedJobsTest, PortLostInTheMiddleOfAJobIsOpenedAgainAndTheRestPrints) 
   ASSERT_EQ(emulator_.Raise("general"), "");
   server_.reset();
   t65emu::Printer second;
-  t65emu::SocketServer server(second, dir_ + "/ports/t65emu.sock");
+  t65emu::SocketServer server(second, dir_.Path() + "/ports/t65emu.sock");
   std::string error;
   ASSERT_TRUE(server.Start(&error)) << error;
 
@@ -305,7 +285,7 @@ class KilledServiceTest : public PrintedJobsTest {
  protected:
   void StartService() override {
     program_ = true;
-    t65::spooler::SetClientStateDirectory(dir_, true);
+    t65::spooler::SetClientStateDirectory(dir_.Path(), true);
   }
   void KillService() {
     ClosePrinter(printer_);
@@ -374,13 +354,13 @@ TEST_F(PrintedJobsTest, EveryValueNameAnswersInThisProcessAndAnother) {
     }
   }
 
-  std::string program = T65_QUERY_PRINTER, out = dir_ + "/query.txt";
+  std::string program = T65_QUERY_PRINTER, out = dir_.Path() + "/query.txt";
   std::vector<std::string> args{program, t65::ToUtf8(kPrinter)};
   for (const auto& c : kValueNameCases) args.push_back(t65::ToUtf8(c.name));
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
-  std::string home = "T65_HOME=" + dir_;
+  std::string home = "T65_HOME=" + dir_.Path();
   std::vector<char*> env{home.data()};
   for (char** e = environ; *e; ++e)
     if (std::string(*e).rfind("T65_HOME=", 0) != 0) env.push_back(*e);

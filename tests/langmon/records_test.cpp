@@ -6,10 +6,10 @@
 #include <memory>
 #include <string>
 
+#include "command_records.h"
 #include "data.h"
 #include "packet.h"
 #include "print_monitor.h"
-#include "records.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "socket_server.h"
 #include "t65/portmon.h"
 #include "t65/spooler.h"
+#include "tests/support/temp_dir.h"
 #include "win/winspool.h"
 
 namespace langmon_test {
@@ -24,10 +25,8 @@ constexpr const char16_t* kPort = u"T65EMU:";
 class SpoolerHostTest : public testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = testing::TempDir() + "t65lh-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    const std::string ports = dir_ + "/ports";
+    ASSERT_FALSE(dir_.Path().empty());
+    const std::string ports = dir_.Path() + "/ports";
     std::filesystem::create_directories(ports);
 
     server_ = std::make_unique<t65emu::SocketServer>(emulator_, ports + "/t65emu.sock");
@@ -43,8 +42,8 @@ class SpoolerHostTest : public testing::Test {
     t65::spooler::ServiceOptions options;
     options.queryPort = [this](const std::u16string&, const std::u16string& port, const std::u16string& valueName,
                                std::vector<BYTE>& value) { return AskPort(port, valueName, value); };
-    t65::spooler::SetClientStateDirectory(dir_, false);
-    service_ = std::make_unique<t65::spooler::EmbeddedService>(dir_, std::move(options));
+    t65::spooler::SetClientStateDirectory(dir_.Path(), false);
+    service_ = std::make_unique<t65::spooler::EmbeddedService>(dir_.Path(), std::move(options));
     ASSERT_TRUE(service_->Ok()) << service_->Error();
     AddPrinter();
   }
@@ -58,8 +57,6 @@ class SpoolerHostTest : public testing::Test {
     }
     if (lower_) lower_->pfnShutdown(lowerHandle_);
     server_->Stop();
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
   }
 
   // What the service does with a value its store does not have.
@@ -107,7 +104,7 @@ class SpoolerHostTest : public testing::Test {
   }
 
   FastClock clock_;
-  std::string dir_;
+  t65::test::TempDir dir_;
   t65emu::Printer emulator_;
   std::unique_ptr<t65emu::SocketServer> server_;
   MonitorLibrary library_;

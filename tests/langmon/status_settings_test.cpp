@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "settings.h"
+#include "printer_settings.h"
 #include "status.h"
 
 namespace {

@@ -2,10 +2,11 @@
 // that would break the file refused.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
-#include "test_home.h"
+#include "tests/support/test_home.h"
 
 namespace {
 
@@ -17,8 +18,8 @@ class Profile : public ::testing::Test {
     s << in.rdbuf();
     return s.str();
   }
-  test::TestHome home_;
-  test::ProfileReader app_{home_.dir + "/prog.ini"};
+  t65::test::TestHome home_;
+  t65::test::ProfileReader app_{home_.dir + "/prog.ini"};
 };
 
 TEST_F(Profile, SectionsPerPrinterKeepTheirOwnValues) {

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "t65/automation.h"
-#include "test_home.h"
+#include "tests/support/test_home.h"
 
 namespace {
 
@@ -35,8 +35,8 @@ class Program : public ::testing::Test {
     CloseHandle(process);
     return done;
   }
-  test::TestHome home_;
-  test::ProfileReader profile_{home_.dir + "/mfc_test_app.ini"};
+  t65::test::TestHome home_;
+  t65::test::ProfileReader profile_{home_.dir + "/mfc_test_app.ini"};
 };
 
 TEST_F(Program, ParsesItsCommandLineShowsItsDialogAndKeepsTheChoices) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "t65/platform.h"
+#include "tests/support/temp_dir.h"
 #include "win/kernel.h"
 
 namespace fs = std::filesystem;
@@ -13,14 +14,9 @@ namespace {
 
 class Files : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "t65-files-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  std::u16string WinPath(const std::string& name) const { return t65::ToWindowsPath(dir_ + "/" + name); }
-  std::string dir_;
+  void SetUp() override { ASSERT_FALSE(dir_.Path().empty()); }
+  std::u16string WinPath(const std::string& name) const { return t65::ToWindowsPath(dir_.Path() + "/" + name); }
+  t65::test::TempDir dir_;
 };
 
 TEST_F(Files, WindowsPathsMapToLinuxPaths) {

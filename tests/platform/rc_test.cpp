@@ -1,13 +1,13 @@
 // The resource compiler rejects bad scripts with the script's line.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
-namespace fs = std::filesystem;
+#include "tests/support/run_program.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -16,22 +16,15 @@ struct Result {
   std::string output;
 };
 
-// Compiles `script` beside a header "ids.h" holding `header`.
+// t65rc on the script, beside a header "ids.h" holding `header`; its exit
+// status and all it wrote.
 Result Compile(const std::string& script, const std::string& header = "") {
-  fs::path dir = fs::temp_directory_path() / ("t65rc-test-" + std::to_string(getpid()));
-  fs::create_directories(dir);
-  std::ofstream(dir / "bad.rc") << script;
-  std::ofstream(dir / "ids.h") << header;
-  std::string command =
-      std::string(T65RC) + " " + (dir / "bad.rc").string() + " " + (dir / "out.cpp").string() + " 2>&1";
-  Result r{-1, {}};
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buf[512];
-    while (fgets(buf, sizeof buf, p)) r.output += buf;
-    r.status = pclose(p);
-  }
-  fs::remove_all(dir);
-  return r;
+  t65::test::TempDir temp;
+  const std::string dir = temp.Path();
+  std::ofstream(dir + "/bad.rc") << script;
+  std::ofstream(dir + "/ids.h") << header;
+  t65::test::Result r = t65::test::RunProgram(T65RC, dir, "'" + dir + "/bad.rc' '" + dir + "/out.cpp'");
+  return {r.status, r.err + r.out};
 }
 
 TEST(ResourceCompiler, ErrorsNameTheLine) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "t65/registry.h"
+#include "tests/support/temp_dir.h"
 #include "win/registry.h"
 
 namespace fs = std::filesystem;
@@ -17,15 +18,10 @@ const char16_t kDriverKey[] = u"Software\\Velto Electronics, Inc\\Drivers\\T65";
 class Registry : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "t65-reg-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    home_ = pattern;
-    setenv("T65_HOME", home_.c_str(), 1);
+    ASSERT_FALSE(home_.Path().empty());
+    setenv("T65_HOME", home_.Path().c_str(), 1);
   }
-  void TearDown() override {
-    unsetenv("T65_HOME");
-    fs::remove_all(home_);
-  }
+  void TearDown() override { unsetenv("T65_HOME"); }
   // Reads a REG_SZ value the way callers do: size probe, then the data.
   LONG Read(const char16_t* key, const char16_t* name, std::u16string* out) {
     HKEY hk = nullptr;
@@ -42,7 +38,7 @@ class Registry : public ::testing::Test {
     RegCloseKey(hk);
     return rc;
   }
-  std::string home_;
+  t65::test::TempDir home_;
 };
 
 TEST_F(Registry, WrittenValuesAreReadBackIgnoringCase) {

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "t65/platform.h"
+#include "tests/support/temp_dir.h"
 #include "win/kernel.h"
 
 namespace {
@@ -207,9 +208,9 @@ bool ExistsForAnotherProcess(const char16_t* name) {
 }
 
 TEST(NamedMutex, ExistsWhileAnyProcessHoldsIt) {
-  std::string pattern = (std::filesystem::temp_directory_path() / "t65-mutex-XXXXXX").string();
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-  setenv("T65_HOME", pattern.c_str(), 1);
+  t65::test::TempDir home;
+  ASSERT_FALSE(home.Path().empty());
+  setenv("T65_HOME", home.Path().c_str(), 1);
   const char16_t* name = u"T65TBO-\\\\HOST\\T65 PRINTER";
 
   EXPECT_FALSE(ExistsForAnotherProcess(name)) << "the child's handle went with the child";
@@ -229,7 +230,6 @@ TEST(NamedMutex, ExistsWhileAnyProcessHoldsIt) {
   EXPECT_FALSE(ExistsForAnotherProcess(name));
 
   unsetenv("T65_HOME");
-  std::filesystem::remove_all(pattern);
 }
 
 }  // namespace

@@ -15,7 +15,10 @@
 #include "apps/common/picture.h"
 #include "settings/fields.h"
 #include "stream_decoder.h"
-#include "tests/settings/printer_fixture.h"
+#include "tests/support/printer_fixture.h"
+#include "tests/support/processes.h"
+#include "tests/support/run_program.h"
+#include "tests/support/temp_dir.h"
 
 namespace t65::test {
 namespace {
@@ -66,27 +69,17 @@ class AcceptanceTest : public PrinterFixture {
  protected:
   void SetUp() override {
     PrinterFixture::SetUp();
-    const char* build = std::getenv("T65_BUILD_DIR");
-    ASSERT_NE(build, nullptr) << "T65_BUILD_DIR is set by CTest";
-    tool_ = fs::path(build) / "bin" / "t65";
-    work_ = (fs::temp_directory_path() / "t65-accept-XXXXXX").string();
-    ASSERT_NE(mkdtemp(work_.data()), nullptr);
+    tool_ = BuildProgram("t65");
+    ASSERT_FALSE(tool_.empty()) << "T65_BUILD_DIR is set by CTest";
+    ASSERT_FALSE(work_.Path().empty());
     std::string error;
     ASSERT_TRUE(client::ReadPng((fs::path(T65_EXAMPLES_DIR) / "gradient.png").string(), gradient_, error)) << error;
   }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(work_, ec);
-    PrinterFixture::TearDown();
-  }
-
   // `t65 render LAYOUT -o FILE`, and what it wrote decoded.
   t65emu::DecodedStream Render(const fs::path& layout) {
-    const fs::path out = fs::path(work_) / "card.bin";
-    std::string command = "T65_HOME='" + work_ + "' '" + tool_.string() + "' render '" + layout.string() + "' -o '" +
-                          out.string() + "' >'" + work_ + "/log' 2>&1";
-    int status = std::system(command.c_str());
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
+    const fs::path out = fs::path(work_.Path()) / "card.bin";
+    Result r = RunProgram(tool_, work_.Path(), "render '" + layout.string() + "' -o '" + out.string() + "'");
+    EXPECT_EQ(r.status, 0) << r.err;
     std::ifstream in(out, std::ios::binary);
     bytes_.assign(std::istreambuf_iterator<char>(in), {});
     return t65emu::DecodeCardJobStream({reinterpret_cast<const std::uint8_t*>(bytes_.data()), bytes_.size()});
@@ -112,7 +105,7 @@ class AcceptanceTest : public PrinterFixture {
   }
 
   fs::path tool_;
-  std::string work_;
+  TempDir work_;
   client::Image gradient_;
   std::string bytes_;
 };
@@ -193,9 +186,9 @@ TEST_F(AcceptanceTest, OmittedStripeStaysEmpty) {
   r.priv.DEVICE_JobFlags =
       (r.priv.DEVICE_JobFlags & ~0x3FC000u) | settings::kOverlayOmitMagStripe | settings::kAreaForPrintAndOverlay;
   r.priv.OVERLAY_Front_Areas[0] = {412, 0, 607, 1100};
-  const fs::path record = fs::path(work_) / "stripe.dm";
+  const fs::path record = fs::path(work_.Path()) / "stripe.dm";
   std::ofstream(record, std::ios::binary).write(reinterpret_cast<const char*>(&r), sizeof r);
-  const fs::path layout = fs::path(work_) / "stripe.json";
+  const fs::path layout = fs::path(work_.Path()) / "stripe.json";
   std::ofstream(layout) << R"({"settings": {"record": ")" << record.string()
                         << R"(", "orientation": "landscape"}, "front": {"background": ")"
                         << (kExamples / "gradient.png").string() << R"("}})";

@@ -8,7 +8,7 @@
 #include "stream_decoder.h"
 #include "tests/support/jobcapture.h"
 #include "tests/render/render_fixture.h"
-#include "tests/settings/printer_fixture.h"
+#include "tests/support/printer_fixture.h"
 #include "win/wingdi.h"
 
 namespace t65::test {

@@ -7,8 +7,7 @@
 #include "render/callbacks.h"
 #include "settings/record.h"
 #include "stream_decoder.h"
-#include "tests/support/jobcapture.h"
-#include "tests/settings/printer_fixture.h"
+#include "tests/support/printer_fixture.h"
 #include "win/winddi.h"
 
 namespace t65::test {
@@ -20,22 +19,6 @@ struct TestDevice {
   SURFOBJ* so = nullptr;
   GDIINFO gdi{};
   DEVINFO devInfo{};
-};
-
-// A printer whose jobs, drawn through printer DCs as an application draws
-// them, are kept in memory.
-class CapturingPrinterFixture : public PrinterFixture {
- protected:
-  void SetUp() override {
-    PrinterFixture::SetUp();
-    if (HasFatalFailure()) return;
-    ASSERT_TRUE(jobcapture::Start());
-    jobcapture::Reset();
-  }
-  void TearDown() override {
-    jobcapture::Stop();
-    PrinterFixture::TearDown();
-  }
 };
 
 class RenderTest : public PrinterFixture {

@@ -8,7 +8,7 @@
 #include "settings/form_store.h"
 #include "settings/settings.h"
 #include "t65/platform.h"
-#include "tests/settings/printer_fixture.h"
+#include "tests/support/printer_fixture.h"
 #include "win/kernel.h"
 
 namespace t65::settings {

@@ -6,7 +6,7 @@
 #include "settings/fields.h"
 #include "settings/record.h"
 #include "settings/settings.h"
-#include "tests/settings/printer_fixture.h"
+#include "tests/support/printer_fixture.h"
 #include "win/kernel.h"
 
 namespace t65::settings {

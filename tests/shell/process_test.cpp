@@ -3,10 +3,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "t65/process.h"
-#include "test_home.h"
+#include "tests/support/test_home.h"
 
 namespace {
 
@@ -32,8 +33,8 @@ class CreateProcess : public ::testing::Test {
     EXPECT_FALSE(CloseHandle(pi.hThread));
     return TRUE;
   }
-  test::TestHome home_;
-  test::ProfileReader profile_{home_.dir + "/mfc_test_app.ini"};
+  t65::test::TestHome home_;
+  t65::test::ProfileReader profile_{home_.dir + "/mfc_test_app.ini"};
 };
 
 TEST_F(CreateProcess, PrinterNameArrivesAsOneArgument) {
@@ -103,13 +104,13 @@ TEST_F(CreateProcess, TheExitCodeIsKeptForTheProcessHandle) {
 // A program started by a process whose spooler lives elsewhere shares that
 // state directory.
 TEST_F(CreateProcess, TheChildGetsTheStateDirectoryItIsGiven) {
-  test::TestHome other;
+  t65::test::TestHome other;
   setenv("T65_HOME", home_.dir.c_str(), 1);
   t65::SetChildStateDirectory(other.dir);
   BOOL started = Run(ProgramPath().c_str(), u" -p\"Card Printer\" -e");
   t65::SetChildStateDirectory({});
   ASSERT_TRUE(started);
-  test::ProfileReader otherProfile{other.dir + "/mfc_test_app.ini"};
+  t65::test::ProfileReader otherProfile{other.dir + "/mfc_test_app.ini"};
   EXPECT_TRUE(otherProfile.GetProfileStringW(u"Echo", u"Printer") == u"Card Printer");
   EXPECT_FALSE(std::filesystem::exists(home_.dir + "/mfc_test_app.ini"));
 }

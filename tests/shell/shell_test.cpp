@@ -12,7 +12,7 @@
 #include <sstream>
 
 #include "t65/shell.h"
-#include "test_home.h"
+#include "tests/support/test_home.h"
 #include "win/shellapi.h"
 
 namespace {
@@ -20,7 +20,7 @@ namespace {
 class Shell : public ::testing::Test {
  protected:
   void TearDown() override { unsetenv("T65_SHELL"); }
-  test::TestHome home_;
+  t65::test::TestHome home_;
 };
 
 TEST_F(Shell, HelpAndAddressesAreRecordedAsStarted) {

@@ -1,16 +1,13 @@
 // The service as its own program: started on demand by the client, one per
 // state directory, and its store intact after kill -9.
-#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstring>
 #include <fstream>
-#include <thread>
 
 #include "spooler_fixture.h"
 
@@ -32,23 +29,10 @@ class ServiceProcessTest : public ::testing::Test {
 
   std::string LockPath() const { return dir_.Path() + "/spoold.lock"; }
   // The service writes its process id into the lock file it holds.
-  pid_t ServicePid() const {
-    std::ifstream in(LockPath());
-    pid_t pid = 0;
-    return in >> pid ? pid : 0;
-  }
-  bool Locked() const {
-    int fd = ::open(LockPath().c_str(), O_RDWR | O_CLOEXEC);
-    if (fd < 0) return false;
-    bool locked = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
-    ::close(fd);
-    return locked;
-  }
+  pid_t ServicePid() const { return t65::test::ProcessIdIn(LockPath()); }
+  bool Locked() const { return t65::test::Locked(LockPath()); }
   void WaitUntilUnlocked() const {
-    auto deadline = std::chrono::steady_clock::now() + kGenerous;
-    while (Locked() && std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ASSERT_FALSE(Locked());
+    ASSERT_TRUE(WaitFor([&] { return !Locked(); }, kGenerous));
   }
   // Runs t65-spoold on the state directory and returns its exit status.
   int RunProgram() const {

@@ -3,18 +3,18 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <thread>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "t65/platform.h"
 #include "t65/spooler.h"
+#include "tests/support/processes.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/wide.h"
 #include "win/kernel.h"
 #include "win/registry.h"
 #include "win/winspool.h"
@@ -23,25 +23,11 @@ namespace spooler_test {
 
 inline constexpr const char16_t* kDriverName = u"Fake Card Driver";
 
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "t65-spool-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data()) ? pattern : std::string();
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::string& Path() const { return path_; }
-
- private:
-  std::string path_;
-};
+using t65::test::TempDir;
+using t65::test::W;
+using t65::test::WaitFor;
 
 inline std::u16string FakeDriverPath() { return t65::FromUtf8(T65_FAKE_DRIVER); }
-
-inline LPWSTR W(const char16_t* s) { return const_cast<LPWSTR>(s); }
 
 // Adds the fake driver under kDriverName, its files given as Linux paths.
 // With a language monitor, the service loads <driver directory>/<monitor>.so
@@ -98,17 +84,6 @@ inline std::vector<JOB_INFO_1W> Jobs(HANDLE h, std::vector<BYTE>& buffer, DWORD 
   if (!EnumJobsW(h, first, count, 1, buffer.data(), needed, &needed, &returned)) return {};
   auto* info = reinterpret_cast<JOB_INFO_1W*>(buffer.data());
   return std::vector<JOB_INFO_1W>(info, info + returned);
-}
-
-// Polls until `done` holds; false after a generous time.
-template <class F>
-bool WaitFor(F done) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
 }
 
 inline bool WaitForNoJobs(HANDLE h) {

@@ -8,7 +8,7 @@
 #include "win/kernel.h"
 #include "win/winspool.h"
 
-namespace t65::jobcapture {
+namespace t65::test::jobcapture {
 
 namespace {
 
@@ -109,9 +109,9 @@ void FailWrites(DWORD error) {
   S().failWrites = error;
 }
 
-}  // namespace t65::jobcapture
+}  // namespace t65::test::jobcapture
 
-using namespace t65::jobcapture;
+using namespace t65::test::jobcapture;
 
 DWORD StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo) {
   if (!Capturing()) return Forward<&StartDocPrinterW>(DWORD{0}, hPrinter, Level, pDocInfo);

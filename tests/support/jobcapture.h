@@ -13,7 +13,7 @@
 
 #include "win/types.h"
 
-namespace t65::jobcapture {
+namespace t65::test::jobcapture {
 
 // Turns capture on; false when this library's calls are not the ones the
 // process uses (the executable does not export them).
@@ -34,4 +34,4 @@ void Note(const std::string& call);
 // Makes every captured WritePrinter from now on fail with this error (0: succeed).
 void FailWrites(DWORD error);
 
-}  // namespace t65::jobcapture
+}  // namespace t65::test::jobcapture

@@ -12,8 +12,10 @@
 
 #include "settings/record.h"
 #include "t65/spooler.h"
+#include "tests/support/temp_dir.h"
 #include "win/winspool.h"
-#include "tests/tools/run_program.h"
+#include "tests/support/processes.h"
+#include "tests/support/run_program.h"
 
 namespace {
 
@@ -26,31 +28,26 @@ using t65::test::Slurp;
 class ToolTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* build = std::getenv("T65_BUILD_DIR");
-    ASSERT_NE(build, nullptr) << "T65_BUILD_DIR is set by CTest";
-    tool_ = fs::path(build) / "bin" / "t65";
-    dir_ = (fs::temp_directory_path() / "t65-tool-XXXXXX").string();
-    ASSERT_NE(mkdtemp(dir_.data()), nullptr);
+    tool_ = t65::test::BuildProgram("t65");
+    ASSERT_FALSE(tool_.empty()) << "T65_BUILD_DIR is set by CTest";
+    ASSERT_FALSE(dir_.Path().empty());
   }
-  void TearDown() override {
-    service_.reset();
-    fs::remove_all(dir_);
-  }
+  void TearDown() override { service_.reset(); }
 
   // Runs t65 with the spooler of this test's state directory.
-  Result T65(const std::string& args) { return RunProgram(tool_, dir_, args); }
+  Result T65(const std::string& args) { return RunProgram(tool_, dir_.Path(), args); }
   std::string File(const std::string& name, const std::string& bytes) {
-    fs::path p = fs::path(dir_) / name;
+    fs::path p = fs::path(dir_.Path()) / name;
     std::ofstream(p, std::ios::binary) << bytes;
     return p.string();
   }
   void StartSpooler() {
-    service_ = std::make_unique<t65::spooler::EmbeddedService>(dir_);
+    service_ = std::make_unique<t65::spooler::EmbeddedService>(dir_.Path());
     ASSERT_TRUE(service_->Ok()) << service_->Error();
   }
 
   fs::path tool_;
-  std::string dir_;
+  t65::test::TempDir dir_;
   std::unique_ptr<t65::spooler::EmbeddedService> service_;
 };
 
@@ -76,7 +73,7 @@ TEST_F(ToolTest, ShowRejectsWhatIsNotASettingsRecord) {
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     EXPECT_TRUE(r.out.empty());
   }
-  Result r = T65("devmode show '" + (fs::path(dir_) / "missing.bin").string() + "'");
+  Result r = T65("devmode show '" + (fs::path(dir_.Path()) / "missing.bin").string() + "'");
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.err.find("cannot open"), std::string::npos);
 }
@@ -131,7 +128,7 @@ TEST_F(ToolTest, PrinterAndDevmodeVerbsAgainstASpooler) {
   EXPECT_NE(list.out.find("Desk Printer\tport FILE:desk.prn\tdriver T65 Card Printer"), std::string::npos) << list.out;
   EXPECT_EQ(T65("printer add 'Desk Printer'").status, 1);  // exists already
 
-  const std::string defaults = (fs::path(dir_) / "default.bin").string();
+  const std::string defaults = (fs::path(dir_.Path()) / "default.bin").string();
   Result def = T65("devmode default --printer 'Desk Printer' -o '" + defaults + "'");
   ASSERT_EQ(def.status, 0) << def.err;
   std::string bytes = Slurp(defaults);
@@ -142,7 +139,7 @@ TEST_F(ToolTest, PrinterAndDevmodeVerbsAgainstASpooler) {
   record.dm.dmCopies = 9;
   record.dm.dmDefaultSource = 257;  // not a bin of this printer
   const std::string in = File("in.bin", std::string(reinterpret_cast<char*>(&record), sizeof record));
-  const std::string merged = (fs::path(dir_) / "merged.bin").string();
+  const std::string merged = (fs::path(dir_.Path()) / "merged.bin").string();
   Result merge = T65("devmode merge '" + in + "' --printer 'Desk Printer' -o '" + merged + "'");
   ASSERT_EQ(merge.status, 0) << merge.err;
   Result show = T65("devmode show '" + merged + "'");
@@ -193,10 +190,10 @@ TEST_F(ToolTest, TrackTextATrackCannotHoldIsRefused) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.magnetic);
     const std::string layout = File("card.json", R"({"front": {"magnetic": {)" + c.magnetic + "}}}");
-    Result r = T65("render '" + layout + "' -o '" + dir_ + "/card.bin'");
+    Result r = T65("render '" + layout + "' -o '" + dir_.Path() + "/card.bin'");
     EXPECT_EQ(r.status, 2) << r.err;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
-    EXPECT_FALSE(fs::exists(fs::path(dir_) / "card.bin"));
+    EXPECT_FALSE(fs::exists(fs::path(dir_.Path()) / "card.bin"));
   }
 }
 
@@ -234,7 +231,7 @@ TEST_F(ToolTest, InputIsCheckedBeforeItIsRead) {
       File("text.json", R"({"front": {"texts": [{"x": 0, "y": 0, "text": ")" + std::string(1014, 'W') + "\"}]}}");
   const std::string bigLayout = File("big.json", "{\"front\": {}}" + std::string(1024 * 1024, ' '));
   const std::string bigRecord = File("big.bin", std::string(64 * 1024 + 1, '\0'));
-  const std::string folder = "'" + dir_ + "'";
+  const std::string folder = "'" + dir_.Path() + "'";
   const struct {
     std::string program, args;
     const char* message;
@@ -254,7 +251,7 @@ TEST_F(ToolTest, InputIsCheckedBeforeItIsRead) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.program + " " + c.args);
-    Result r = RunProgram(tool_.parent_path() / c.program, dir_, c.args);
+    Result r = RunProgram(tool_.parent_path() / c.program, dir_.Path(), c.args);
     EXPECT_EQ(r.status, 2) << r.err;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
   }

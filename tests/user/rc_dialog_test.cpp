@@ -4,18 +4,17 @@
 
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 
 #include "t65/dlgtemplate.h"
 #include "test_dialog.h"
+#include "tests/support/run_program.h"
+#include "tests/support/temp_dir.h"
 #include "win/kernel.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 TEST(ResourceDialog, TemplateIsReadableAndCanBeRestyled) {
   HRSRC res = FindResourceW(nullptr, MAKEINTRESOURCEW(100), RT_DIALOG);
@@ -80,24 +79,16 @@ TEST(ResourceDialog, BadDialogStatementsNameTheLine) {
       {"ICON 1 \"bad.rc\"\n", "bad.rc:1:", "is neither a PNG nor a BMP file"},
       {"BITMAP 1 \"missing.bmp\"\n", "bad.rc:1:", "cannot read file"},
   };
-  fs::path dir = fs::temp_directory_path() / ("t65rc-dialog-" + std::to_string(getpid()));
-  fs::create_directories(dir);
+  t65::test::TempDir temp;
+  const std::string dir = temp.Path();
   for (const Case& c : cases) {
-    std::ofstream(dir / "bad.rc") << c.script;
-    std::string command =
-        std::string(T65RC) + " " + (dir / "bad.rc").string() + " " + (dir / "out.cpp").string() + " 2>&1";
-    std::string output;
-    int status = -1;
-    if (FILE* p = popen(command.c_str(), "r")) {
-      char buf[512];
-      while (fgets(buf, sizeof buf, p)) output += buf;
-      status = pclose(p);
-    }
-    EXPECT_NE(status, 0) << c.script;
+    std::ofstream(dir + "/bad.rc") << c.script;
+    t65::test::Result r = t65::test::RunProgram(T65RC, dir, "'" + dir + "/bad.rc' '" + dir + "/out.cpp'");
+    const std::string output = r.err + r.out;
+    EXPECT_NE(r.status, 0) << c.script;
     EXPECT_NE(output.find(c.where), std::string::npos) << c.script << "\n" << output;
     EXPECT_NE(output.find(c.message), std::string::npos) << c.script << "\n" << output;
   }
-  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
-#include "stream_builder.h"
+// Writers of card job stream pieces (see stream_builder.h).
+#include "tests/support/stream_builder.h"
 
 #include <bitset>
 #include <cstdio>
 
-namespace streamtest {
+namespace t65::test {
 
 Bytes operator+(Bytes a, const Bytes& b) {
   a.insert(a.end(), b.begin(), b.end());
@@ -86,4 +87,4 @@ Dots LineOf(std::initializer_list<std::uint8_t> levels, int from) {
   return d;
 }
 
-}  // namespace streamtest
+}  // namespace t65::test

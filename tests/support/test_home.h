@@ -2,26 +2,19 @@
 // and an application object that reads a profile kept there.
 #pragma once
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "t65/platform.h"
+#include "tests/support/temp_dir.h"
 #include "win/afxwin.h"
 
-namespace test {
+namespace t65::test {
 
 struct TestHome {
-  TestHome() {
-    char path[] = "/tmp/t65-test-XXXXXX";
-    if (mkdtemp(path)) dir = path;
-    setenv("T65_HOME", dir.c_str(), 1);
-  }
-  ~TestHome() {
-    unsetenv("T65_HOME");
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  }
-  std::string dir;
+  TestHome() { setenv("T65_HOME", dir.c_str(), 1); }
+  ~TestHome() { unsetenv("T65_HOME"); }
+  TempDir temp;
+  std::string dir = temp.Path();
 };
 
 struct ProfileReader : CWinApp {
@@ -29,4 +22,4 @@ struct ProfileReader : CWinApp {
   std::u16string name;
 };
 
-}  // namespace test
+}  // namespace t65::test

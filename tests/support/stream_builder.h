@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace streamtest {
+namespace t65::test {
 
 using Bytes = std::vector<std::uint8_t>;
 using Dots = std::array<std::uint8_t, 768>;
@@ -30,4 +30,4 @@ Bytes IsoTrackBits(const std::string& text, int size, char offset, int leadingZe
 // A line whose dots from `from` on hold `levels` in turn.
 Dots LineOf(std::initializer_list<std::uint8_t> levels, int from = 0);
 
-}  // namespace streamtest
+}  // namespace t65::test

@@ -1,5 +1,6 @@
 // A spooler on a thread in a temporary state directory, with one T65 printer
-// installed the way `t65 printer add` installs it.
+// installed the way `t65 printer add` installs it; and the same printer with
+// the jobs drawn to it kept in memory.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -9,6 +10,8 @@
 
 #include "settings/record.h"
 #include "t65/spooler.h"
+#include "tests/support/jobcapture.h"
+#include "tests/support/temp_dir.h"
 #include "win/winspool.h"
 
 namespace t65::test {
@@ -29,10 +32,26 @@ class PrinterFixture : public ::testing::Test {
   std::vector<BYTE> StoredRecord(std::u16string* printerName = nullptr);
 
  private:
-  std::string dir_;
+  TempDir dir_;
   std::unique_ptr<spooler::EmbeddedService> service_;
   std::u16string name_ = kPrinter;
   HANDLE printer_ = nullptr;
+};
+
+// A printer whose jobs, drawn through printer DCs as an application draws
+// them, are kept in memory.
+class CapturingPrinterFixture : public PrinterFixture {
+ protected:
+  void SetUp() override {
+    PrinterFixture::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(jobcapture::Start());
+    jobcapture::Reset();
+  }
+  void TearDown() override {
+    jobcapture::Stop();
+    PrinterFixture::TearDown();
+  }
 };
 
 }  // namespace t65::test

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "wire.h"
+#include "t65/spooler_wire.h"
 
 namespace t65::spooler {
 

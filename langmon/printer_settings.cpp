@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "settings.h"
+#include "printer_settings.h"
 #include "win/winspool.h"
 
 const SettingRow g_MainSettings[] = {

@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <string>
 
-#include "records.h"
+#include "command_records.h"
 #include "win/kernel.h"
 
 namespace {

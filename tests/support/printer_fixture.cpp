@@ -1,7 +1,5 @@
-#include "tests/settings/printer_fixture.h"
-
-#include <cstdlib>
-#include <filesystem>
+// The printer fixtures (see printer_fixture.h).
+#include "tests/support/printer_fixture.h"
 
 #include "apps/common/install.h"
 #include "settings/settings.h"
@@ -10,9 +8,8 @@
 namespace t65::test {
 
 void PrinterFixture::SetUp() {
-  dir_ = (std::filesystem::temp_directory_path() / "t65-settings-XXXXXX").string();
-  ASSERT_NE(mkdtemp(dir_.data()), nullptr);
-  service_ = std::make_unique<spooler::EmbeddedService>(dir_);
+  ASSERT_FALSE(dir_.Path().empty());
+  service_ = std::make_unique<spooler::EmbeddedService>(dir_.Path());
   ASSERT_TRUE(service_->Ok()) << service_->Error();
   std::string step;
   ASSERT_TRUE(client::InstallPrinter(name_, client::kDefaultPort, step)) << step << " failed: " << GetLastError();
@@ -23,8 +20,6 @@ void PrinterFixture::SetUp() {
 void PrinterFixture::TearDown() {
   if (printer_) ClosePrinter(printer_);
   service_.reset();
-  std::error_code ec;
-  if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
 }
 
 settings::SettingsRecord PrinterFixture::Defaults() {
