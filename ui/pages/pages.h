@@ -1,0 +1,15 @@
+// The dialog procedures of the pages and of the dialogs they open.
+#pragma once
+#include "win/user.h"
+
+namespace t65::ui {
+
+struct SheetContext;
+
+INT_PTR CALLBACK CardPageProc(HWND page, UINT msg, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK DeviceOptionsPageProc(HWND page, UINT msg, WPARAM wParam, LPARAM lParam);
+
+// The About dialog for the sheet's printer.
+void ShowAboutDialog(HWND owner, const SheetContext* context);
+
+}  // namespace t65::ui
