@@ -42,9 +42,9 @@ std::u16string Wide(const char* text) {
 std::u16string ShowTenths(LONG v, bool millimetres) {
   char text[32];
   if (millimetres)
-    std::snprintf(text, sizeof text, "%01.1d.%01.1d", v / 10, v % 10);
+    std::snprintf(text, sizeof text, "%d.%d", v / 10, v % 10);
   else
-    std::snprintf(text, sizeof text, "%01.1d.%03.3d", v / 254, ((v % 254) * 1000) / 254);
+    std::snprintf(text, sizeof text, "%d.%03d", v / 254, ((v % 254) * 1000) / 254);
   return Wide(text);
 }
 

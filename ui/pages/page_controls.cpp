@@ -85,14 +85,14 @@ bool ParseWholeField(const WCHAR* text, int maxDigits, int decimals, LONG* value
 std::u16string DotsToMillimetres(LONG dots, LONG dpi) {
   LONG t = (dots * 254 + dpi / 2) / dpi;
   char text[32];
-  std::snprintf(text, sizeof text, "%1.1d.%01.1d", t / 10, t % 10);
+  std::snprintf(text, sizeof text, "%d.%d", t / 10, t % 10);
   return Wide(text);
 }
 
 std::u16string DotsToInches(LONG dots, LONG dpi) {
   LONG t = (dots * 1000 + dpi / 2) / dpi;
   char text[32];
-  std::snprintf(text, sizeof text, "%1.1d.%03.3d", t / 1000, t % 1000);
+  std::snprintf(text, sizeof text, "%d.%03d", t / 1000, t % 1000);
   return Wide(text);
 }
 

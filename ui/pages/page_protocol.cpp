@@ -134,7 +134,6 @@ namespace {
 INT_PTR CALLBACK SubDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
   SheetContext* c = PageContext(dialog, msg, lParam);
   if (!c || c->pageCount != 1) return FALSE;
-  int dialogTemplate = TemplateOf(c->pages[0]);
   if (msg == WM_COMMAND) {
     WORD id = LOWORD(wParam);
     if (id == IDOK || id == IDCANCEL || (id >= 3 && id <= 7)) {
