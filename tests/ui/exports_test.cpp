@@ -9,6 +9,7 @@
 #include "tests/settings/printer_fixture.h"
 #include "win/compstui.h"
 #include "win/kernel.h"
+#include "win/user.h"
 #include "win/winddiui.h"
 #include "win/winspool.h"
 
@@ -129,6 +130,17 @@ TEST_F(ExportsTest, UpgradeRewritesTheFormsOfANamedPrinterOnly) {
     EXPECT_EQ(GetLastError(), DWORD{ERROR_INVALID_PARAMETER}) << r.level;
   }
   EXPECT_FALSE(upgrade(1, nullptr));
+}
+
+// Applications reach the same answers through winspool, which loads the
+// printer's configuration library itself.
+TEST_F(ExportsTest, ApplicationCallsReachTheDriver) {
+  EXPECT_EQ(DocumentPropertiesW(nullptr, Printer(), PrinterName(), nullptr, nullptr, 0), LONG{kRecordSize});
+  SettingsRecord out{};
+  EXPECT_EQ(DocumentPropertiesW(nullptr, Printer(), PrinterName(), &out.dm, nullptr, DM_COPY), IDOK);
+  EXPECT_EQ(out.dm.dmSize, settings::kPublicSize);
+  EXPECT_EQ(DeviceCapabilitiesW(PrinterName(), nullptr, DC_COPIES, nullptr, nullptr), 10000);
+  EXPECT_EQ(DeviceCapabilitiesW(u"No Such Printer", nullptr, DC_COPIES, nullptr, nullptr), -1);
 }
 
 }  // namespace
