@@ -13,8 +13,10 @@ using streamtest::operator+;
 
 struct CardStream {
   streamtest::Bytes bytes;
-  std::set<size_t> quiet;  // offsets after which a query may go
-  size_t firstHold = 0;    // the first of them after card data
+  // Offsets after which a query may go; before the first byte the printer is
+  // in no job, and a query sent then shows at 0.
+  std::set<size_t> quiet{0};
+  size_t firstHold = 0;  // the first of them after card data
 
   void Add(const streamtest::Bytes& piece, bool quietAfter) {
     bytes = bytes + piece;
