@@ -76,5 +76,37 @@ TEST_F(CardPageTest, AboutShowsTheDriverVersionAndThePrinter) {
   EXPECT_TRUE(automation::Click(sheet_, IDCANCEL));
 }
 
+// Message boxes of the page carry the printer's name and the information
+// icon; the automation answers them and keeps them in its log.
+std::vector<automation::LogEntry> MessageBoxes() {
+  std::vector<automation::LogEntry> boxes;
+  for (const automation::LogEntry& e : automation::Log())
+    if (e.kind == automation::LogEntry::MessageBoxAnswered) boxes.push_back(e);
+  return boxes;
+}
+
+bool BoxSays(const automation::LogEntry& box, std::u16string_view text) {
+  for (const automation::ControlInfo& c : box.window.controls)
+    if (c.text == text) return true;
+  return false;
+}
+
+// Without a registered diagnostics program and without the toolbox in the
+// driver directory, both buttons say that their utility is unavailable.
+TEST_F(CardPageTest, UtilitiesThatCannotStartSaySo) {
+  automation::ClearLog();
+  ASSERT_TRUE(automation::Click(page_, IDC_CARD_DIAGNOSTICS));
+  ASSERT_TRUE(automation::Click(page_, IDC_CARD_CLEAN));
+  std::vector<automation::LogEntry> boxes = MessageBoxes();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_TRUE(BoxSays(boxes[0], u"The Diagnostic Utility is currently unavailable."));
+  EXPECT_TRUE(BoxSays(boxes[1], u"The Cleaning Utility is currently unavailable."));
+  for (const automation::LogEntry& box : boxes) {
+    EXPECT_TRUE(box.flags & MB_ICONINFORMATION);
+    EXPECT_EQ(box.window.caption.substr(0, 4), u"T65 ");  // the record's device name
+  }
+  EXPECT_TRUE(automation::Click(sheet_, IDCANCEL));
+}
+
 }  // namespace
 }  // namespace t65::test

@@ -160,5 +160,23 @@ TEST_F(DeviceOptionsTest, RibbonListDrawsPanelLettersInTheirColours) {
   EXPECT_TRUE(automation::Click(sheet_, IDCANCEL));
 }
 
+// No printer answers on the port: the ribbon information is unavailable and
+// the choice stays.
+TEST_F(DeviceOptionsTest, AutoRibbonSelectWithoutAPrinterSaysTheInformationIsUnavailable) {
+  Open();
+  automation::ClearLog();
+  ASSERT_TRUE(automation::Choose(page_, IDC_OPTIONS_RIBBON, 7));
+  ASSERT_TRUE(automation::Click(page_, IDC_OPTIONS_AUTO_RIBBON));
+  std::vector<std::u16string> texts;
+  for (const automation::LogEntry& e : automation::Log())
+    if (e.kind == automation::LogEntry::MessageBoxAnswered)
+      for (const automation::ControlInfo& c : e.window.controls) texts.push_back(c.text);
+  EXPECT_NE(std::find(texts.begin(), texts.end(),
+                      u"The ribbon information is unavailable at this time.  View the troubleshooting section of "
+                      u"the User's Guide for more information on how to resolve this issue."),
+            texts.end());
+  EXPECT_EQ(Accept().priv.DEVICE_Ribbon, 7);
+}
+
 }  // namespace
 }  // namespace t65::test

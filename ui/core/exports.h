@@ -22,6 +22,8 @@ T65_EXPORT LONG WINAPI DrvAdvancedDocumentProperties(HWND hWnd, HANDLE hPrinter,
                                                      PDEVMODEW pdmOutput, PDEVMODEW pdmInput);
 T65_EXPORT BOOL WINAPI PrinterProperties(HWND hWnd, HANDLE hPrinter);
 T65_EXPORT BOOL WINAPI DevQueryPrintEx(PDEVQUERYPRINT_INFO pDQPInfo);
+T65_EXPORT INT WINAPI DrvDocumentEvent(HANDLE hPrinter, HDC hdc, int iEsc, ULONG cbIn, PVOID pvIn, ULONG cbOut,
+                                       PVOID pvOut);
 T65_EXPORT BOOL WINAPI DrvUpgradePrinter(DWORD dwLevel, LPBYTE pDriverUpgradeInfo);
 
 namespace t65::ui {

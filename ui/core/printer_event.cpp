@@ -1,6 +1,7 @@
 // DrvPrinterEvent and DrvUpgradePrinter: the spooler tells the driver about
 // printer changes.
 #include "settings/form_store.h"
+#include "ui/core/companions.h"
 #include "ui/core/exports.h"
 #include "win/kernel.h"
 #include "win/winddiui.h"
@@ -63,6 +64,7 @@ BOOL WINAPI DrvPrinterEvent(LPWSTR pPrinterName, INT DriverEvent, DWORD, LPARAM)
       default:
         return TRUE;
     }
+    t65::ui::LaunchToolbox(nullptr, pPrinterName, t65::ui::kToolboxDeviceConfig);
     return result;
   } catch (...) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);

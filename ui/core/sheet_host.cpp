@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "settings/fields.h"
+#include "ui/core/companions.h"
 #include "ui/core/exports.h"
 #include "ui/core/localization.h"
 #include "ui/core/sheet_context.h"
@@ -79,6 +80,7 @@ LONG Init(PPROPSHEETUI_INFO info, bool document) {
   if (name && ScopeTexts(model, maker)) {
     BeginLocalization(model, name, maker);
     scope = true;
+    LaunchToolbox(nullptr, name, kToolboxDeviceConfig);
   }
   SheetContext* c = CreateSheetContext(printer, name, input);
   if (!c) {

@@ -7,6 +7,7 @@
 #include "settings/form_store.h"
 #include "settings/schema.h"
 #include "settings/settings.h"
+#include "ui/core/companions.h"
 #include "ui/core/localization.h"
 #include "ui/pages/page_controls.h"
 #include "ui/pages/page_protocol.h"
@@ -96,6 +97,20 @@ void CopiesChanged(HWND page, SheetContext* c) {
   SendDlgItemMessageW(page, IDC_CARD_COPIES_SPIN, UDM_SETPOS32, 0, c->record.dm.dmCopies);
 }
 
+// Diagnostics and Clean Printer start their programs for the printer, or say
+// that the utility is unavailable.
+void StartUtility(HWND page, SheetContext* c, int id) {
+  std::u16string printer;
+  bool started = SheetPrinterName(c, &printer);
+  if (id == IDC_CARD_DIAGNOSTICS) {
+    if (!started || !LaunchConfiguredProgram(page, printer.c_str(), kDiagnosticExe))
+      PageMessage(page, c, IDS_DIAGNOSTICS_UNAVAILABLE, MB_OK | MB_ICONINFORMATION);
+  } else {
+    if (!started || !LaunchToolbox(page, printer.c_str(), kToolboxClean))
+      PageMessage(page, c, IDS_CLEANING_UNAVAILABLE, MB_OK | MB_ICONINFORMATION);
+  }
+}
+
 BOOL Command(HWND page, SheetContext* c, WPARAM wParam, LPARAM lParam) {
   switch (LOWORD(wParam)) {
     case IDC_PAGE_REFRESH:
@@ -129,6 +144,10 @@ BOOL Command(HWND page, SheetContext* c, WPARAM wParam, LPARAM lParam) {
       return TRUE;
     case IDC_CARD_COPIES:
       if (HIWORD(wParam) == EN_CHANGE) CopiesChanged(page, c);
+      return TRUE;
+    case IDC_CARD_DIAGNOSTICS:
+    case IDC_CARD_CLEAN:
+      if (HIWORD(wParam) == BN_CLICKED) StartUtility(page, c, LOWORD(wParam));
       return TRUE;
     case IDC_CARD_ABOUT:
       ShowAboutDialog(page, c);

@@ -5,6 +5,7 @@
 #include "settings/panels.h"
 #include "settings/schema.h"
 #include "ui/core/localization.h"
+#include "ui/core/supplies.h"
 #include "ui/pages/page_controls.h"
 #include "ui/pages/page_protocol.h"
 #include "ui/pages/pages.h"
@@ -131,6 +132,34 @@ void RibbonChanged(HWND page, SheetContext* c) {
   }
 }
 
+}  // namespace
+
+int AutoSelectRibbon(HWND page, SheetContext* c, int mode) {
+  std::u16string printer;
+  if (!SheetPrinterName(c, &printer)) return 0;
+  LONG ribbon = 0;
+  int read = ReadInstalledSupply(printer.c_str(), kSupplyRibbon, mode, &ribbon);
+  if (read < 0) return read;
+  // Internal ribbons (negative) have no list item.
+  if (!FindField("DEVICE.Ribbon")->Accepts(ribbon)) return -2;
+  if (ribbon == c->record.priv.DEVICE_Ribbon) {
+    Refresh(page, c);
+    return 1;
+  }
+  SendDlgItemMessageW(page, IDC_OPTIONS_RIBBON, CB_SETCURSEL, static_cast<WPARAM>(ribbon), 0);
+  SendMessageW(page, WM_COMMAND, MAKEWPARAM(IDC_OPTIONS_RIBBON, CBN_SELCHANGE),
+               reinterpret_cast<LPARAM>(GetDlgItem(page, IDC_OPTIONS_RIBBON)));
+  return 2;
+}
+
+namespace {
+
+void AutoRibbonButton(HWND page, SheetContext* c) {
+  int result = AutoSelectRibbon(page, c, kSupplyFresh);
+  int message = result == 1 ? IDS_RIBBON_CORRECT : result == 2 ? IDS_RIBBON_UPDATED : IDS_RIBBON_UNAVAILABLE;
+  PageMessage(page, c, message, MB_OK | MB_ICONINFORMATION);
+}
+
 BOOL Command(HWND page, SheetContext* c, WPARAM wParam, LPARAM lParam) {
   PrivateDevmode& p = c->record.priv;
   const WORD id = LOWORD(wParam), code = HIWORD(wParam);
@@ -151,6 +180,9 @@ BOOL Command(HWND page, SheetContext* c, WPARAM wParam, LPARAM lParam) {
       return TRUE;
     case IDC_OPTIONS_RESIN_DITHER:
       if (code == CBN_SELCHANGE) p.DEVICE_Dither = ReadComboIndex(page, id);
+      return TRUE;
+    case IDC_OPTIONS_AUTO_RIBBON:
+      if (code == BN_CLICKED) AutoRibbonButton(page, c);
       return TRUE;
     case IDC_OPTIONS_FILM:
       // This model has no film list: the selection read is none, stored as 0.

@@ -4,7 +4,9 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "ui/core/companions.h"
 #include "ui/core/exports.h"
 #include "ui/core/localization.h"
 #include "ui/pages/page_table.h"
@@ -12,6 +14,8 @@
 #include "win/commctrl.h"
 #include "win/kernel.h"
 #include "win/prsht.h"
+#include "win/shellapi.h"
+#include "win/winspool.h"
 
 namespace t65::ui {
 
@@ -113,6 +117,10 @@ bool CommonPageMessage(HWND page, SheetContext* c, int dialogTemplate, UINT msg,
           ApplyProtocol(page, c, dialogTemplate, PSN_RESET);
           *result = FALSE;
           return true;
+        case PSN_HELP:
+          OpenHelp(c, dialogTemplate);
+          *result = TRUE;
+          return true;
         case PSN_QUERYCANCEL:
           *result = ApplyProtocol(page, c, dialogTemplate, PSN_QUERYCANCEL) == 1 ? FALSE : Answer(page, TRUE);
           return true;
@@ -127,6 +135,38 @@ void ApplyReadOnlyRule(HWND page, const SheetContext* c) {
   if (!c->mayEdit) EnumChildWindows(page, DisableChild, 0);
 }
 
+bool SheetPrinterName(const SheetContext* c, std::u16string* name) {
+  DWORD needed = 0;
+  if (GetPrinterW(c->printer, 5, nullptr, 0, &needed) || GetLastError() != ERROR_INSUFFICIENT_BUFFER) return false;
+  std::vector<BYTE> info(needed);
+  if (!GetPrinterW(c->printer, 5, info.data(), needed, &needed)) return false;
+  LPCWSTR printer = reinterpret_cast<const PRINTER_INFO_5W*>(info.data())->pPrinterName;
+  if (!printer) return false;
+  *name = printer;
+  return true;
+}
+
+void OpenHelp(SheetContext* c, int dialogTemplate) {
+  if (!c->helpFile) return;
+  int mapId = HelpMapId(dialogTemplate);
+  if (!mapId) return;
+  std::u16string parameters = u"-MapID ";
+  for (char digit : std::to_string(mapId)) parameters += static_cast<char16_t>(digit);
+  parameters += u' ';
+  WCHAR registered[MAX_PATH + 1] = {};
+  std::u16string printer, path;
+  if (SheetPrinterName(c, &printer) && FindDriverHelpFile(printer.c_str(), registered)) {
+    path = registered;
+  } else {
+    path = c->helpFile;
+    if (path.size() < 3) return;
+    path.replace(path.size() - 3, 3, u"chm");
+  }
+  parameters = parameters.size() + path.size() < MAX_PATH ? parameters + path : path;
+  HINSTANCE shown = ShellExecuteW(nullptr, u"open", u"Hh.exe", parameters.c_str(), nullptr, SW_SHOWNORMAL);
+  if (reinterpret_cast<INT_PTR>(shown) <= 32) c->helpResult = WinHelpW(c->owner, c->helpFile, HELP_FINDER, 0);
+}
+
 INT_PTR SpinnerGuard(HWND page, bool allowed) { return allowed ? FALSE : Answer(page, 1); }
 
 namespace {
@@ -136,6 +176,10 @@ INT_PTR CALLBACK SubDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lPar
   if (!c || c->pageCount != 1) return FALSE;
   if (msg == WM_COMMAND) {
     WORD id = LOWORD(wParam);
+    if (id == IDC_DIALOG_HELP) {
+      OpenHelp(c, TemplateOf(c->pages[0]));
+      return TRUE;
+    }
     if (id == IDOK || id == IDCANCEL || (id >= 3 && id <= 7)) {
       EndDialog(dialog, id);
       return TRUE;

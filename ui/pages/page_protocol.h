@@ -2,6 +2,8 @@
 // the context a message belongs to, the notifications of the sheet, the
 // sheet-wide validation when the user applies, the read-only rule and help.
 #pragma once
+#include <string>
+
 #include "ui/core/sheet_context.h"
 #include "win/user.h"
 
@@ -36,6 +38,10 @@ int ApplyProtocol(HWND page, SheetContext* context, int dialogTemplate, UINT cod
 // Disables every child of the page when the user may not change settings;
 // the last step of every page refresh.
 void ApplyReadOnlyRule(HWND page, const SheetContext* context);
+
+// The printer's own name (PRINTER_INFO_5), as the companion programs are
+// given it.
+bool SheetPrinterName(const SheetContext* context, std::u16string* name);
 
 // Opens the help topic of a page or a dialog of the pages.
 void OpenHelp(SheetContext* context, int dialogTemplate);
