@@ -1,10 +1,9 @@
 // DrvDocumentEvent: at the start of every job on a printer that talks back,
 // the status monitor and the toolbox's cleaning and ribbon notices start.
-#include <vector>
-
 #include "ui/core/companions.h"
 #include "ui/core/exports.h"
 #include "ui/core/localization.h"
+#include "ui/core/printer_info.h"
 #include "ui/resources/ids.h"
 #include "win/kernel.h"
 #include "win/winspool.h"
@@ -13,23 +12,10 @@ namespace {
 
 constexpr int kTextChars = 64;
 
-// The printer's name and attributes (PRINTER_INFO_5); false when they cannot
-// be read.
-bool ReadPrinter(HANDLE hPrinter, std::u16string* name, DWORD* attributes) {
-  DWORD needed = 0;
-  if (GetPrinterW(hPrinter, 5, nullptr, 0, &needed) || GetLastError() != ERROR_INSUFFICIENT_BUFFER) return false;
-  std::vector<BYTE> info(needed);
-  if (!GetPrinterW(hPrinter, 5, info.data(), needed, &needed)) return false;
-  const auto* printer = reinterpret_cast<const PRINTER_INFO_5W*>(info.data());
-  if (printer->pPrinterName) *name = printer->pPrinterName;
-  *attributes = printer->Attributes;
-  return true;
-}
-
 void StartCompanions(HANDLE hPrinter) {
   std::u16string name;
   DWORD attributes = 0;
-  bool read = ReadPrinter(hPrinter, &name, &attributes);
+  bool read = t65::ui::ReadPrinterNameAndAttributes(hPrinter, &name, &attributes);
   if (read && !(attributes & PRINTER_ATTRIBUTE_ENABLE_BIDI)) return;
   WCHAR model[kTextChars], maker[kTextChars];
   const bool scope = !name.empty() && LoadStringW(t65::ui::UiModule(), IDS_MODEL, model, kTextChars) > 0 &&

@@ -1,6 +1,5 @@
 // The Card page: card size, units, orientation and copies, the printable
 // size of the card, and the buttons that reach outside the driver.
-#include <cstdio>
 #include <memory>
 
 #include "settings/fields.h"
@@ -33,22 +32,6 @@ const FieldSpec& CopiesField() {
   return f;
 }
 
-std::u16string Wide(const char* text) {
-  std::u16string out;
-  for (const char* p = text; *p; ++p) out += static_cast<char16_t>(*p);
-  return out;
-}
-
-// Tenths of a millimetre shown in the units of the record.
-std::u16string ShowTenths(LONG v, bool millimetres) {
-  char text[32];
-  if (millimetres)
-    std::snprintf(text, sizeof text, "%d.%d", v / 10, v % 10);
-  else
-    std::snprintf(text, sizeof text, "%d.%03d", v / 254, ((v % 254) * 1000) / 254);
-  return Wide(text);
-}
-
 // The printable width and length of the card size, from the driver's forms.
 void ShowPrintableSize(HWND page, SheetContext* c) {
   LONG width = 0, length = 0;
@@ -60,8 +43,8 @@ void ShowPrintableSize(HWND page, SheetContext* c) {
     length = (area.bottom - area.top) / 100;
   }
   bool millimetres = Get(c->record.priv, CARD_Units);
-  SetDlgItemTextW(page, IDC_CARD_WIDTH, ShowTenths(width, millimetres).c_str());
-  SetDlgItemTextW(page, IDC_CARD_LENGTH, ShowTenths(length, millimetres).c_str());
+  SetDlgItemTextW(page, IDC_CARD_WIDTH, TenthsToText(width, millimetres).c_str());
+  SetDlgItemTextW(page, IDC_CARD_LENGTH, TenthsToText(length, millimetres).c_str());
 }
 
 void InitPage(HWND page, SheetContext* c) {

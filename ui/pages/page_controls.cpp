@@ -96,6 +96,15 @@ std::u16string DotsToInches(LONG dots, LONG dpi) {
   return Wide(text);
 }
 
+std::u16string TenthsToText(LONG v, bool millimetres) {
+  char text[32];
+  if (millimetres)
+    std::snprintf(text, sizeof text, "%d.%d", v / 10, v % 10);
+  else
+    std::snprintf(text, sizeof text, "%d.%03d", v / 254, ((v % 254) * 1000) / 254);
+  return Wide(text);
+}
+
 LONG TenthsMillimetreToDots(LONG tenths, LONG dpi) { return (tenths * dpi + 127) / 254; }
 LONG ThousandthsInchToDots(LONG thousandths, LONG dpi) { return (thousandths * dpi + 500) / 1000; }
 

@@ -26,6 +26,9 @@ bool ParseWholeField(const WCHAR* text, int maxDigits, int decimals, LONG* value
 std::u16string DotsToMillimetres(LONG dots, LONG dpi);
 std::u16string DotsToInches(LONG dots, LONG dpi);
 LONG TenthsMillimetreToDots(LONG tenths, LONG dpi);
+// A length in tenths of a millimetre shown in millimetres ("53.6") or, cut
+// short, in inches ("2.110").
+std::u16string TenthsToText(LONG tenths, bool millimetres);
 LONG ThousandthsInchToDots(LONG thousandths, LONG dpi);
 
 }  // namespace t65::ui

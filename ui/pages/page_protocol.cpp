@@ -4,18 +4,17 @@
 
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "ui/core/companions.h"
 #include "ui/core/exports.h"
 #include "ui/core/localization.h"
+#include "ui/core/printer_info.h"
 #include "ui/pages/page_table.h"
 #include "ui/resources/ids.h"
 #include "win/commctrl.h"
 #include "win/kernel.h"
 #include "win/prsht.h"
 #include "win/shellapi.h"
-#include "win/winspool.h"
 
 namespace t65::ui {
 
@@ -136,14 +135,8 @@ void ApplyReadOnlyRule(HWND page, const SheetContext* c) {
 }
 
 bool SheetPrinterName(const SheetContext* c, std::u16string* name) {
-  DWORD needed = 0;
-  if (GetPrinterW(c->printer, 5, nullptr, 0, &needed) || GetLastError() != ERROR_INSUFFICIENT_BUFFER) return false;
-  std::vector<BYTE> info(needed);
-  if (!GetPrinterW(c->printer, 5, info.data(), needed, &needed)) return false;
-  LPCWSTR printer = reinterpret_cast<const PRINTER_INFO_5W*>(info.data())->pPrinterName;
-  if (!printer) return false;
-  *name = printer;
-  return true;
+  DWORD attributes = 0;
+  return ReadPrinterNameAndAttributes(c->printer, name, &attributes);
 }
 
 void OpenHelp(SheetContext* c, int dialogTemplate) {
