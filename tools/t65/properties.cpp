@@ -2,6 +2,7 @@
 // [--draw DIR]: the printer driver's property sheets, opened as an
 // application opens them.
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <filesystem>
 #include <iostream>
@@ -34,6 +35,7 @@ constexpr char kUsage[] =
     "Without a desktop the sheet waits headless for t65win to drive it.\n";
 
 constexpr DWORD kSheetWaitMs = 30000;
+constexpr DWORD kSheetPollMs = 250;
 
 // The file name of a page's picture: its title in lower case, blanks as '-'.
 std::string PictureName(const std::u16string& title) {
@@ -50,8 +52,12 @@ std::string PictureName(const std::u16string& title) {
 
 // Draws the sheet with each page in front, then cancels it; runs beside the
 // sheet's modal loop.
-void DrawSheet(const std::string& dir, std::vector<std::string>* written, std::string* error) {
-  HWND sheet = t65::automation::WaitForWindow(u"", kSheetWaitMs);
+void DrawSheet(const std::string& dir, const std::atomic<bool>* sheetEnded, std::vector<std::string>* written,
+               std::string* error) {
+  // Until the sheet shows, or its call has returned without one.
+  HWND sheet = nullptr;
+  for (DWORD waited = 0; !sheet && !*sheetEnded && waited < kSheetWaitMs; waited += kSheetPollMs)
+    sheet = t65::automation::WaitForWindow(u"", kSheetPollMs);
   if (!sheet) {
     *error = "no property sheet appeared";
     return;
@@ -118,7 +124,13 @@ std::vector<BYTE> StoredDefault(HANDLE printer) {
 
 // The sheet the options ask for: 1 OK, 0 cancelled, -1 failed.
 int RunSheet(const Args& args, Printer& printer, std::vector<BYTE>& in, std::vector<BYTE>& out) {
-  if (args.Has("--device")) return PrinterPropertiesW(nullptr, printer.get()) ? 1 : 0;
+  if (args.Has("--device")) {
+    // FALSE for Cancel as for a sheet that could not be shown: the last
+    // error tells them apart.
+    SetLastError(ERROR_SUCCESS);
+    if (PrinterPropertiesW(nullptr, printer.get())) return 1;
+    return GetLastError() == ERROR_SUCCESS ? 0 : -1;
+  }
   LONG size = DocumentPropertiesW(nullptr, printer.get(), printer.name(), nullptr, nullptr, 0);
   if (size <= 0) return -1;
   out.assign(static_cast<size_t>(size), 0);
@@ -167,23 +179,25 @@ int PropertiesVerb(int argc, char** argv) {
   std::vector<std::string> pictures;
   std::string drawError;
   std::thread drawer;
+  std::atomic<bool> sheetEnded{false};
   if (!drawDir.empty()) {
     std::error_code ec;
     std::filesystem::create_directories(drawDir, ec);
-    drawer = std::thread(DrawSheet, drawDir, &pictures, &drawError);
+    drawer = std::thread(DrawSheet, drawDir, &sheetEnded, &pictures, &drawError);
   } else if (t65::automation::Listen()) {
     std::cerr << "t65: the sheet is open in process " << GetCurrentProcessId() << "; t65win drives it\n";
   }
   std::vector<BYTE> out;
   int shown = RunSheet(args, printer, in, out);
   DWORD sheetError = GetLastError();
+  sheetEnded = true;
   if (drawer.joinable()) drawer.join();
   for (const std::string& path : pictures) std::cout << "drew " << path << "\n";
+  if (shown < 0) return Failure("the property sheet", sheetError);
   if (!drawError.empty()) {
     std::cerr << "t65: " << drawError << "\n";
     return kExitFailed;
   }
-  if (shown < 0) return Failure("the property sheet", sheetError);
   if (shown == 0) {
     std::cout << "cancelled\n";
     return kExitOk;
