@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "t65/registry.h"
+#include "ui/core/exports.h"
 #include "tests/ui/ui_fixture.h"
 
 namespace t65::ui {
@@ -162,6 +164,58 @@ TEST_F(CompanionTest, RegisteredProgramsAndTheHelpFileComeFromTheMakersKeys) {
                                u"\\opt\\t65\\T65NTUI.chm"));
   ASSERT_TRUE(FindDriverHelpFile(u"Card Printer", help));
   EXPECT_EQ(std::u16string(help), u"\\opt\\t65\\T65NTUI.chm");
+}
+
+// The start of a job on a printer that talks back starts the status monitor
+// and the toolbox's cleaning and ribbon notices; every other event is
+// answered without action.
+TEST_F(CompanionTest, StartOfAJobStartsTheMonitorAndTheNotices) {
+  std::u16string name = u"Bidi Printer", port = u"T65EMU:", driver = kDriver;
+  PRINTER_INFO_2W info{};
+  info.pPrinterName = name.data();
+  info.pPortName = port.data();
+  info.pDriverName = driver.data();
+  info.Attributes = PRINTER_ATTRIBUTE_ENABLE_BIDI;
+  HANDLE added = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
+  ASSERT_NE(added, nullptr) << GetLastError();
+  ClosePrinter(added);
+  HANDLE printer = nullptr;
+  ASSERT_TRUE(OpenPrinterW(name.data(), &printer, nullptr));
+  for (int event = DOCUMENTEVENT_CREATEDCPRE; event <= DOCUMENTEVENT_ENDDOCPOST; ++event)
+    EXPECT_EQ(DrvDocumentEvent(printer, nullptr, event, 0, nullptr, 0, nullptr), DOCUMENTEVENT_SUCCESS) << event;
+  for (int event : {0, 14, -1})
+    EXPECT_EQ(DrvDocumentEvent(printer, nullptr, event, 0, nullptr, 0, nullptr), DOCUMENTEVENT_UNSUPPORTED) << event;
+  EXPECT_EQ(DrvDocumentEvent(printer, nullptr, DOCUMENTEVENT_STARTDOCPOST, 0, nullptr, 0, nullptr),
+            DOCUMENTEVENT_SUCCESS);
+  ClosePrinter(printer);
+  // Three programs, each reporting once (a line with its process id, then
+  // its arguments); their reports may arrive together.
+  std::vector<std::vector<std::string>> reports;
+  std::string pending;
+  auto isPid = [](const std::string& line) {
+    return !line.empty() && std::all_of(line.begin(), line.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  for (std::vector<std::string> lines; reports.size() < 3;) {
+    pollfd p{reader_, POLLIN, 0};
+    ASSERT_EQ(::poll(&p, 1, kWaitMs), 1) << "only " << reports.size() << " programs reported";
+    char buffer[4096];
+    ssize_t n = ::read(reader_, buffer, sizeof buffer);
+    ASSERT_GT(n, 0);
+    pending.append(buffer, static_cast<size_t>(n));
+    for (size_t end; (end = pending.find('\n')) != std::string::npos; pending.erase(0, end + 1)) {
+      std::string line = pending.substr(0, end);
+      if (isPid(line)) {
+        EXPECT_TRUE(WaitForExit(std::stoi(line))) << "a program did not end";
+        reports.emplace_back();
+      } else if (!reports.empty()) {
+        reports.back().push_back(line);
+      }
+    }
+  }
+  std::vector<std::vector<std::string>> expected{
+      {"-pBidi Printer"}, {"-pBidi Printer", "-fCleanPrompt"}, {"-pBidi Printer", "-fLowRibbon"}};
+  std::sort(reports.begin(), reports.end());
+  EXPECT_EQ(reports, expected);
 }
 
 }  // namespace

@@ -20,13 +20,14 @@ constexpr Verb kVerbs[] = {
     {"query", t65::tool::QueryVerb, "a printer-data value as the printer answers it"},
     {"jobs", t65::tool::JobsVerb, "list and cancel jobs"},
     {"printer", t65::tool::PrinterVerb, "install and list printers"},
+    {"properties", t65::tool::PropertiesVerb, "the printer driver's property sheets"},
     {"devmode", t65::tool::DevmodeVerb, "build, merge and show settings records"},
     {"render", t65::tool::RenderVerb, "print a card layout and keep the printer's bytes"},
 };
 
 void Usage(std::ostream& out) {
   out << "usage: t65 VERB [ARGS...]\n\nverbs:\n";
-  for (const Verb& v : kVerbs) out << "  " << std::left << std::setw(9) << v.name << v.summary << "\n";
+  for (const Verb& v : kVerbs) out << "  " << std::left << std::setw(11) << v.name << v.summary << "\n";
   out << "\n't65 VERB --help' describes a verb.\n";
 }
 

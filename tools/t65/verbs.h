@@ -11,5 +11,6 @@ int PrintVerb(int argc, char** argv);
 int QueryVerb(int argc, char** argv);
 int StatusVerb(int argc, char** argv);
 int JobsVerb(int argc, char** argv);
+int PropertiesVerb(int argc, char** argv);
 
 }  // namespace t65::tool

@@ -234,3 +234,22 @@ BOOL GetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD cbBuf
 #define PRINTER_EVENT_DELETE_CONNECTION_NO_UI 7
 #define PRINTER_EVENT_ATTRIBUTES_CHANGED 8
 #define PRINTER_EVENT_FLAG_NO_UI 0x00000001
+
+// ---- The printer driver's user interface, as applications reach it ---------
+// Each loads the printer's configuration library (its driver record's
+// pConfigFile) and calls it as Windows does: through the common property
+// sheet ("compstui.dll") when a sheet is to be shown, directly otherwise.
+// DocumentPropertiesW: fMode 0 answers the size of the driver's record;
+// otherwise IDOK (1) on success, IDCANCEL (2) when a sheet was cancelled,
+// a negative value on failure.
+LONG DocumentPropertiesW(HWND hWnd, HANDLE hPrinter, LPWSTR pDeviceName, PDEVMODEW pDevModeOutput,
+                         PDEVMODEW pDevModeInput, DWORD fMode);
+// The advanced document sheet on pDevModeInput, the result in
+// pDevModeOutput: 1 when OK was pressed, 0 when cancelled.
+LONG AdvancedDocumentPropertiesW(HWND hWnd, HANDLE hPrinter, LPWSTR pDeviceName, PDEVMODEW pDevModeOutput,
+                                 PDEVMODEW pDevModeInput);
+// The printer's device sheet; TRUE when its changes were applied.
+BOOL PrinterPropertiesW(HWND hWnd, HANDLE hPrinter);
+// The driver's DrvDeviceCapabilities for the printer named pDevice; -1 on
+// failure.
+int DeviceCapabilitiesW(LPCWSTR pDevice, LPCWSTR pPort, WORD fwCapability, LPWSTR pOutput, const DEVMODEW* pDevMode);

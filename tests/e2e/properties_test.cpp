@@ -1,0 +1,174 @@
+// Printing preferences set on the driver's pages reach the card: t65
+// properties is driven from this process through its automation socket, OK
+// stores the record as the printer's default, and a card rendered with that
+// record carries the change in its card job stream.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fcntl.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "t65/automation.h"
+#include "tests/tools/run_program.h"
+#include "ui/resources/ids.h"
+#include "win/kernel.h"
+#include "win/prsht.h"
+#include "win/winspool.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Rows = std::vector<std::vector<std::string>>;
+using t65::test::Result;
+using t65::test::RunProgram;
+using t65::test::Slurp;
+
+class PropertiesEndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* build = std::getenv("T65_BUILD_DIR");
+    ASSERT_NE(build, nullptr) << "T65_BUILD_DIR is set by CTest";
+    bin_ = fs::path(build) / "bin";
+    home_ = (fs::temp_directory_path() / "t65-e2e-XXXXXX").string();
+    ASSERT_NE(mkdtemp(home_.data()), nullptr);
+    // This process talks to the same spooler and finds the sheet's socket.
+    setenv("T65_HOME", home_.c_str(), 1);
+  }
+  void TearDown() override {
+    if (sheet_ > 0) {
+      ::kill(sheet_, SIGKILL);
+      waitpid(sheet_, nullptr, 0);
+    }
+    Stop(home_ + "/spoold.lock");
+    unsetenv("T65_HOME");
+    std::error_code ec;
+    fs::remove_all(home_, ec);
+  }
+  static void Stop(const std::string& pidFile) {
+    std::ifstream in(pidFile);
+    pid_t pid = 0;
+    if (!(in >> pid) || pid <= 0 || ::kill(pid, SIGTERM) != 0) return;
+    // Not our child: wait until it is gone.
+    auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (::kill(pid, 0) == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(20ms);
+  }
+  Result T65(const std::string& args) { return RunProgram(bin_ / "t65", home_, args); }
+
+  // Starts `t65 properties --printer T65` headless and waits until it says
+  // that its sheet is open; its pid.
+  pid_t OpenSheet() {
+    int fds[2];
+    if (pipe(fds) != 0) return -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    std::string program = (bin_ / "t65").string();
+    char* argv[] = {program.data(), const_cast<char*>("properties"), const_cast<char*>("--printer"),
+                    const_cast<char*>("T65"), nullptr};
+    setenv("T65_DISPLAY", "none", 1);
+    if (posix_spawn(&sheet_, program.c_str(), &actions, nullptr, argv, environ) != 0) sheet_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    // The line comes once the automation socket listens; EOF if it dies.
+    std::string said;
+    char c;
+    while (said.find('\n') == std::string::npos && read(fds[0], &c, 1) == 1) said += c;
+    close(fds[0]);
+    EXPECT_NE(said.find("t65win drives it"), std::string::npos) << said;
+    return sheet_;
+  }
+  bool Ask(const std::vector<std::string>& fields, Rows* rows = nullptr) {
+    std::string error;
+    if (rows) rows->clear();
+    bool ok = t65::automation::Request(static_cast<DWORD>(sheet_), fields, rows, &error);
+    EXPECT_TRUE(ok) << fields[0] << ": " << error;
+    return ok;
+  }
+  int WaitForSheetProgram() {
+    int status = 0;
+    waitpid(sheet_, &status, 0);
+    sheet_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  // The printer's stored default record, as GetPrinterW level 2 reads it.
+  std::vector<BYTE> StoredDefault() {
+    std::u16string name = u"T65";
+    HANDLE h = nullptr;
+    if (!OpenPrinterW(name.data(), &h, nullptr)) return {};
+    DWORD needed = 0;
+    GetPrinterW(h, 2, nullptr, 0, &needed);
+    std::vector<BYTE> info(needed);
+    BOOL ok = GetPrinterW(h, 2, info.data(), needed, &needed);
+    ClosePrinter(h);
+    const DEVMODEW* dm = ok ? reinterpret_cast<const PRINTER_INFO_2W*>(info.data())->pDevMode : nullptr;
+    if (!dm) return {};
+    const auto* bytes = reinterpret_cast<const BYTE*>(dm);
+    return {bytes, bytes + dm->dmSize + dm->dmDriverExtra};
+  }
+
+  fs::path bin_;
+  std::string home_;
+  pid_t sheet_ = -1;
+};
+
+TEST_F(PropertiesEndToEnd, RibbonAndCopiesChosenOnThePagesAreInTheCardJobStream) {
+  Result added = T65("printer add T65 --port FILE:out.prn");
+  ASSERT_EQ(added.status, 0) << added.err;
+  ASSERT_GT(OpenSheet(), 0);
+  Rows rows;
+  ASSERT_TRUE(Ask({"wait", "T65 Properties", "10000"}, &rows));
+  ASSERT_EQ(rows.size(), 1u);
+  const std::string sheet = rows[0][0];
+  ASSERT_TRUE(Ask({"page", sheet}, &rows));
+  ASSERT_TRUE(Ask({"type", rows[0][1], std::to_string(IDC_CARD_COPIES), "2"}));
+  ASSERT_TRUE(Ask({"tab", sheet, std::to_string(IDC_PS_TABCONTROL), "1"}));
+  ASSERT_TRUE(Ask({"page", sheet}, &rows));
+  const std::string options = rows[0][1];
+  ASSERT_TRUE(Ask({"choose", options, std::to_string(IDC_OPTIONS_RIBBON), "K - Standard Resin"}));
+  ASSERT_TRUE(Ask({"click", options, std::to_string(IDC_OPTIONS_ROTATE_FRONT)}));
+  ASSERT_TRUE(Ask({"click", sheet, "1"}));  // OK
+  EXPECT_EQ(WaitForSheetProgram(), 0);
+
+  // The stored default carries the choices...
+  std::vector<BYTE> stored = StoredDefault();
+  ASSERT_FALSE(stored.empty());
+  const fs::path record = fs::path(home_) / "stored.bin";
+  std::ofstream(record, std::ios::binary)
+      .write(reinterpret_cast<const char*>(stored.data()), static_cast<std::streamsize>(stored.size()));
+  Result shown = T65("devmode show '" + record.string() + "'");
+  ASSERT_EQ(shown.status, 0) << shown.err;
+  EXPECT_NE(shown.out.find("K - Standard Resin"), std::string::npos) << shown.out;
+
+  // ...and the card rendered with it: two copies of a card with one resin
+  // panel.
+  const fs::path layout = fs::path(home_) / "card.json";
+  std::ofstream(layout)
+      << R"({"settings": {"record": ")" << record.string()
+      << R"("}, "front": {"rectangles": [{"x": 10, "y": 10, "width": 100, "height": 50, "colour": "#000000"}]}})";
+  const fs::path stream = fs::path(home_) / "card.prn";
+  Result rendered = T65("render '" + layout.string() + "' -o '" + stream.string() + "'");
+  ASSERT_EQ(rendered.status, 0) << rendered.err;
+  Result decoded =
+      RunProgram(bin_ / "t65-printer", home_,
+                 "--decode '" + stream.string() + "' --out '" + (fs::path(home_) / "decoded").string() + "'");
+  ASSERT_EQ(decoded.status, 0) << decoded.err;
+  EXPECT_NE(decoded.out.find("card 1:"), std::string::npos) << decoded.out;
+  EXPECT_NE(decoded.out.find("card 2:"), std::string::npos) << decoded.out;
+  EXPECT_EQ(decoded.out.find("C1"), std::string::npos) << decoded.out;  // one panel only
+}
+
+}  // namespace

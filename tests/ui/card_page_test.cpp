@@ -1,0 +1,112 @@
+// The Card page driven as a user drives it: copies kept within their range,
+// units and the printable size, card size and orientation, the About dialog.
+#include <gtest/gtest.h>
+
+#include "tests/ui/sheet_fixture.h"
+#include "ui/resources/ids.h"
+
+namespace t65::test {
+namespace {
+
+class CardPageTest : public SheetFixture {
+ protected:
+  void SetUp() override {
+    SheetFixture::SetUp();
+    if (HasFatalFailure()) return;
+    sheet_ = OpenDocumentSheet();
+    ASSERT_NE(sheet_, nullptr);
+    page_ = ShowPage(sheet_, 0);
+    ASSERT_NE(page_, nullptr);
+  }
+  // OK, and the record the sheet handed back.
+  const settings::SettingsRecord& Accept() {
+    EXPECT_TRUE(automation::Click(sheet_, IDOK));
+    EXPECT_EQ(SheetResult(), IDOK);
+    return Output();
+  }
+
+  HWND sheet_ = nullptr;
+  HWND page_ = nullptr;
+};
+
+// Typed key by key: every text that is no number from 1 to 10000 is
+// replaced by the number stored last.
+TEST_F(CardPageTest, CopiesOutsideTheirRangeSnapBackToTheStoredNumber) {
+  struct {
+    const char16_t* typed;
+    const char16_t* shown;
+  } const cases[] = {{u"12", u"12"}, {u"0", u"12"}, {u"abc", u"12"}, {u"", u"12"}, {u"10001", u"1000"}};
+  for (const auto& c : cases) {
+    automation::Type(page_, IDC_CARD_COPIES, c.typed);
+    EXPECT_EQ(automation::Text(page_, IDC_CARD_COPIES), c.shown) << "typed " << std::u16string(c.typed).size();
+  }
+  ASSERT_TRUE(automation::Spin(page_, IDC_CARD_COPIES_SPIN, 1));
+  EXPECT_EQ(Accept().dm.dmCopies, 1001);
+}
+
+TEST_F(CardPageTest, UnitsChangeThePrintableSizeShown) {
+  EXPECT_EQ(automation::CheckState(page_, IDC_CARD_INCHES), BST_CHECKED);
+  EXPECT_EQ(automation::Text(page_, IDC_CARD_WIDTH), u"2.110");
+  EXPECT_EQ(automation::Text(page_, IDC_CARD_LENGTH), u"3.366");
+  ASSERT_TRUE(automation::Click(page_, IDC_CARD_MILLIMETRES));
+  EXPECT_EQ(automation::Text(page_, IDC_CARD_WIDTH), u"53.6");
+  EXPECT_EQ(automation::Text(page_, IDC_CARD_LENGTH), u"85.5");
+  // The other card's form gives its own printable size.
+  ASSERT_TRUE(automation::Choose(page_, IDC_CARD_SIZE, u"CR-79"));
+  EXPECT_EQ(automation::Text(page_, IDC_CARD_WIDTH), u"51.9");
+  const settings::SettingsRecord& r = Accept();
+  EXPECT_EQ(r.priv.CARD_Size, 1u);
+  EXPECT_EQ(r.dm.dmPaperSize, 258);
+  EXPECT_EQ(std::u16string(r.dm.dmFormName), u"CR-79");
+  EXPECT_TRUE(r.priv.DEVICE_JobFlags & 1u);  // millimetres
+}
+
+TEST_F(CardPageTest, AboutShowsTheDriverVersionAndThePrinter) {
+  std::thread click([&] {
+    HWND about = automation::WaitForWindow(u"About", 10000, {sheet_});
+    ASSERT_NE(about, nullptr);
+    EXPECT_EQ(automation::Text(about, IDC_ABOUT_VERSION), u"3.2.0.8");
+    EXPECT_EQ(automation::Text(about, IDC_ABOUT_DATE), u"09/05/2007");
+    EXPECT_EQ(automation::Text(about, IDC_ABOUT_PRINTER_LABEL), u"Printer Name:");
+    EXPECT_FALSE(automation::Text(about, IDC_ABOUT_PRINTER).empty());
+    EXPECT_TRUE(automation::Click(about, IDOK));
+  });
+  EXPECT_TRUE(automation::Click(page_, IDC_CARD_ABOUT));
+  click.join();
+  EXPECT_TRUE(automation::Click(sheet_, IDCANCEL));
+}
+
+// Message boxes of the page carry the printer's name and the information
+// icon; the automation answers them and keeps them in its log.
+std::vector<automation::LogEntry> MessageBoxes() {
+  std::vector<automation::LogEntry> boxes;
+  for (const automation::LogEntry& e : automation::Log())
+    if (e.kind == automation::LogEntry::MessageBoxAnswered) boxes.push_back(e);
+  return boxes;
+}
+
+bool BoxSays(const automation::LogEntry& box, std::u16string_view text) {
+  for (const automation::ControlInfo& c : box.window.controls)
+    if (c.text == text) return true;
+  return false;
+}
+
+// Without a registered diagnostics program and without the toolbox in the
+// driver directory, both buttons say that their utility is unavailable.
+TEST_F(CardPageTest, UtilitiesThatCannotStartSaySo) {
+  automation::ClearLog();
+  ASSERT_TRUE(automation::Click(page_, IDC_CARD_DIAGNOSTICS));
+  ASSERT_TRUE(automation::Click(page_, IDC_CARD_CLEAN));
+  std::vector<automation::LogEntry> boxes = MessageBoxes();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_TRUE(BoxSays(boxes[0], u"The Diagnostic Utility is currently unavailable."));
+  EXPECT_TRUE(BoxSays(boxes[1], u"The Cleaning Utility is currently unavailable."));
+  for (const automation::LogEntry& box : boxes) {
+    EXPECT_TRUE(box.flags & MB_ICONINFORMATION);
+    EXPECT_EQ(box.window.caption.substr(0, 4), u"T65 ");  // the record's device name
+  }
+  EXPECT_TRUE(automation::Click(sheet_, IDCANCEL));
+}
+
+}  // namespace
+}  // namespace t65::test

@@ -1,0 +1,20 @@
+// The dialog procedures of the pages and of the dialogs they open.
+#pragma once
+#include "win/user.h"
+
+namespace t65::ui {
+
+struct SheetContext;
+
+INT_PTR CALLBACK CardPageProc(HWND page, UINT msg, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK DeviceOptionsPageProc(HWND page, UINT msg, WPARAM wParam, LPARAM lParam);
+
+// Selects the ribbon installed in the printer on the Device Options page
+// (`mode` of ReadSupplyInfo): 1 the selection was right, 2 it was changed, 0
+// or below the printer's ribbon could not be learnt.
+int AutoSelectRibbon(HWND page, SheetContext* context, int mode);
+
+// The About dialog for the sheet's printer.
+void ShowAboutDialog(HWND owner, const SheetContext* context);
+
+}  // namespace t65::ui
