@@ -32,7 +32,8 @@ inline BYTE DyeDot(const BYTE* levels, BYTE* cells, BYTE v) {
 }
 
 // Every cell becomes the mean of the 15 cells centred on it, from the
-// values the line left (cells outside the row count as 0).
+// values the line left (cells outside the row count as 0): a running sum
+// over a copy of the row framed by zeros.
 void Smooth(BYTE* row, BYTE* scratch) {
   constexpr int kWidth = 15;
   constexpr int kHalf = kWidth / 2;
@@ -40,11 +41,13 @@ void Smooth(BYTE* row, BYTE* scratch) {
   std::memset(scratch, 0, kHalf);
   std::memcpy(scratch + kHalf, row, kSmoothedCells);
   std::memset(scratch + kHalf + kSmoothedCells, 0, kHalf);
-  // Fifteen shifted passes over the row run as whole-vector adds.
-  WORD sums[kSmoothedCells] = {};
-  for (int k = 0; k < kWidth; ++k)
-    for (int i = 0; i < kSmoothedCells; ++i) sums[i] = static_cast<WORD>(sums[i] + scratch[i + k]);
-  for (int i = 0; i < kSmoothedCells; ++i) row[i] = static_cast<BYTE>(sums[i] / kWidth);
+  unsigned sum = 0;
+  for (int k = 0; k < kWidth - 1; ++k) sum += scratch[k];
+  for (int i = 0; i < kSmoothedCells; ++i) {
+    sum += scratch[i + kWidth - 1];
+    row[i] = static_cast<BYTE>(sum / kWidth);
+    sum -= scratch[i];
+  }
 }
 
 // The multilevel cells of the line's dots, by dot index modulo 4.
@@ -60,12 +63,13 @@ struct Dot {
   bool HasDye() const { return (y | m | c) != 0; }
 };
 
-inline Dot ReadDot(DWORD px, NearBlackRule rule) {
+template <bool kResin, bool kRemoveDye>
+inline Dot ReadDot(DWORD px) {
   Dot d{static_cast<BYTE>(px >> 24), static_cast<BYTE>(255 - ((px >> 16) & 0xFF)),
         static_cast<BYTE>(255 - ((px >> 8) & 0xFF)), static_cast<BYTE>(255 - (px & 0xFF))};
-  if (rule.resin && d.c > 244 && d.m > 244 && d.y > 244) {
+  if (kResin && d.c > 244 && d.m > 244 && d.y > 244) {
     d.resin = 255;
-    if (rule.removeDye) d.y = d.m = d.c = 0;
+    if (kRemoveDye) d.y = d.m = d.c = 0;
   }
   return d;
 }
@@ -99,7 +103,12 @@ void StoreLevels(BYTE* record, int headOffset, const BYTE* levels, int count) {
     packed[dot - kHeadDots / 2] |= static_cast<BYTE>(levels[dot - headOffset] << 4);
 }
 
-bool ColourHalftone(const HalftoneLine& line, const BYTE* multilevel, NearBlackRule rule) {
+namespace {
+
+// The colour side's line with the near-black rule fixed, so that the dot loop
+// asks no option.
+template <bool kResin, bool kRemoveDye>
+bool ColourLine(const HalftoneLine& line, const BYTE* multilevel) {
   BYTE* rowY = Row(line, kPanelY);
   BYTE* rowM = Row(line, kPanelM);
   BYTE* rowC = Row(line, kPanelC);
@@ -108,12 +117,13 @@ bool ColourHalftone(const HalftoneLine& line, const BYTE* multilevel, NearBlackR
   const BYTE* cells[4];
   CellLevels(multilevel, line, cells);
   bool anyResin = false;
-  Dot dot = ReadDot(line.pixels[0], rule);
+  Dot dot = ReadDot<kResin, kRemoveDye>(line.pixels[0]);
   for (int j = 0; j < line.count; ++j) {
     // After the last dot: no resin, and this dot's own densities.
     Dot next = dot;
     next.resin = 0;
-    if (j + 1 < line.count) next = line.pixels[j + 1] == line.pixels[j] ? dot : ReadDot(line.pixels[j + 1], rule);
+    if (j + 1 < line.count)
+      next = line.pixels[j + 1] == line.pixels[j] ? dot : ReadDot<kResin, kRemoveDye>(line.pixels[j + 1]);
     const BYTE* cell = cells[j & 3];
     levels[kPanelY][j] = DyeDot(cell, rowY + j, dot.y);
     levels[kPanelM][j] = DyeDot(cell, rowM + j, dot.m);
@@ -130,13 +140,24 @@ bool ColourHalftone(const HalftoneLine& line, const BYTE* multilevel, NearBlackR
   return anyResin;
 }
 
+}  // namespace
+
+ColourWorker ColourHalftoneFor(NearBlackRule rule) {
+  if (!rule.resin) return &ColourLine<false, false>;
+  return rule.removeDye ? &ColourLine<true, true> : &ColourLine<true, false>;
+}
+
+bool ColourHalftone(const HalftoneLine& line, const BYTE* multilevel, NearBlackRule rule) {
+  return ColourHalftoneFor(rule)(line, multilevel);
+}
+
 void DyeOnlyHalftone(const HalftoneLine& line, const BYTE* multilevel) {
   BYTE* rows[3] = {Row(line, kPanelY), Row(line, kPanelM), Row(line, kPanelC)};
   BYTE levels[3][kLineImageMax];
   const BYTE* cells[4];
   CellLevels(multilevel, line, cells);
   for (int j = 0; j < line.count; ++j) {
-    const Dot dot = ReadDot(line.pixels[j], {});
+    const Dot dot = ReadDot<false, false>(line.pixels[j]);
     const BYTE* cell = cells[j & 3];
     levels[kPanelY][j] = DyeDot(cell, rows[kPanelY] + j, dot.y);
     levels[kPanelM][j] = DyeDot(cell, rows[kPanelM] + j, dot.m);
