@@ -50,7 +50,9 @@ std::string DejaVuFile(const std::string& face, bool bold, bool italic) {
 std::string FontconfigFile(const std::string& face, bool bold, bool italic) {
   static std::mutex lock;
   std::lock_guard guard(lock);
-  static FcConfig* config = FcInitLoadConfigAndFonts();
+  // Loaded once; given back when the process ends.
+  static const std::unique_ptr<FcConfig, void (*)(FcConfig*)> loaded(FcInitLoadConfigAndFonts(), &FcConfigDestroy);
+  FcConfig* config = loaded.get();
   if (!config) return {};
   FcPattern* pattern = FcPatternCreate();
   if (!pattern) return {};
