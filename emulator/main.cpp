@@ -150,6 +150,7 @@ int Serve(const std::string& socket, const std::vector<std::string>& items, cons
   t65emu::Printer printer(state);
   if (!out.empty()) printer.SetPictureDir(out);
   printer.SetLog(stderr);
+  printer.KeepCardPixels(false);  // the process runs for as many cards as it gets
 
   // Signals are taken by sigwait below, not by the server thread.
   sigset_t stop;

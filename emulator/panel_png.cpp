@@ -60,6 +60,9 @@ bool WritePng(const std::string& path, int width, std::size_t height, int channe
   png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                channels == 1 ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  // Pictures are written while the printer reports the card still in it:
+  // quick compression keeps that short.
+  png_set_compression_level(png, 1);
   png_write_info(png, info);
   for (std::size_t y = 0; y < height; ++y) {
     row(y, bytes.data());

@@ -8,6 +8,16 @@
 
 namespace t65emu {
 
+namespace {
+
+Card WithoutPixels(Card card) {
+  for (Side& side : card.sides)
+    for (Panel& panel : side.panels) panel.lines = {};
+  return card;
+}
+
+}  // namespace
+
 Printer::Printer(PrinterState initial) : state_(std::move(initial)), engine_([this] { Run(); }) {}
 
 Printer::~Printer() { Stop(); }
@@ -109,6 +119,11 @@ void Printer::Stop() {
   if (engine_.joinable()) engine_.join();
 }
 
+void Printer::KeepCardPixels(bool keep) {
+  std::lock_guard lock(mutex_);
+  keepPixels_ = keep;
+}
+
 std::vector<Card> Printer::Cards() const {
   std::lock_guard lock(mutex_);
   return cards_;
@@ -160,7 +175,8 @@ void Printer::Run() {
     Job* job = &queue_.front();
     while (job->printed < job->stream.cards.size()) {
       if (!PrintCard(lock, job->stream.cards[job->printed], generation)) break;
-      cards_.push_back(job->stream.cards[job->printed]);
+      const Card& card = job->stream.cards[job->printed];
+      cards_.push_back(keepPixels_ ? card : WithoutPixels(card));
       ++job->printed;
       changed_.notify_all();
     }

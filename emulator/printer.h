@@ -70,7 +70,11 @@ class Printer {
   // is ejected unfinished.
   void Cancel();
 
+  // The cards printed so far, in order. A printer that runs for long keeps
+  // them without their panels' dot lines (its pictures hold them), so that
+  // its memory stays the same however many cards it prints.
   std::vector<Card> Cards() const;
+  void KeepCardPixels(bool keep);
   std::vector<DecodeError> Errors() const;
   std::vector<std::string> Pictures() const;
   // Cards received and not yet out, the one being printed included.
@@ -108,6 +112,7 @@ class Printer {
   std::string pictureDir_;
   std::FILE* log_ = nullptr;
   std::vector<Card> cards_;
+  bool keepPixels_ = true;
   std::vector<DecodeError> errors_;
   std::vector<std::string> pictures_;
   int jobs_ = 0;

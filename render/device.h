@@ -58,6 +58,8 @@ enum class SeparationMethod { Colour, DyeOnly, Resin, DyeBlack };
 
 // What the ribbon does with the side being rendered, worked out when the page
 // starts so that its lines need not ask the panel rules again.
+struct HalftoneLine;
+
 struct SidePlan {
   int side;        // kFront or kBack
   bool printable;  // false for a ribbon the renderer cannot print
@@ -68,6 +70,8 @@ struct SidePlan {
   bool colourRibbon;             // a side has more than one print panel
   bool resinOnly;                // no colour side, and the ribbon has resin
   bool offsetPanel[kMaxPanels];  // panel whose leading blank lines become an offset
+  // The colour method's halftone for the near-black rule of the settings.
+  bool (*colourHalftone)(const HalftoneLine& line, const BYTE* multilevel);
 };
 
 // The '~' text escape in progress, kept across DrvTextOut calls.

@@ -17,22 +17,32 @@ constexpr int kPanelK = 3;
 
 BYTE* Row(const HalftoneLine& line, int panel) { return line.history + panel * kHistoryRowSize; }
 
-// Level of a dye dot of density v from its multilevel cell's 256 levels;
-// `cells` points at the dot's left neighbour, whose cell already holds this
-// line's value.
-inline BYTE DyeDot(const BYTE* levels, BYTE* cells, BYTE v) {
-  const BYTE self = cells[1];
-  if (v == 0) {
-    if (self) cells[1] = self - 1;
-    return 0;  // every cell's level for 0
+// One dye panel of a line: each dot's level from its density v[j] and the
+// heat history, and the history row updated. Dot j's own cell is row[j + 1];
+// it reads its left neighbour as this line already left it and its right
+// neighbour as the last line did. A cell's new value depends only on its old
+// value and its dot's density, so the work runs in passes over the whole
+// line that the compiler turns into vector code; only the level look-up in
+// the dot's multilevel cell (256 levels, by dot index modulo 4) stays a load
+// per dot.
+void DyePanel(const BYTE* v, int count, const BYTE* const cells[4], BYTE* row, BYTE* levels) {
+  BYTE old[kLineImageMax + 2];
+  std::memcpy(old, row, static_cast<size_t>(count) + 2);
+  for (int j = 0; j < count; ++j) {
+    const BYTE self = old[j + 1];
+    row[j + 1] = v[j] ? static_cast<BYTE>(self / 2 + v[j] / 4) : static_cast<BYTE>(self ? self - 1 : 0);
   }
-  const int h = (self + ((cells[0] + cells[2]) >> 1)) >> 2;
-  cells[1] = static_cast<BYTE>(self / 2 + v / 4);
-  return levels[v < h ? v : v - h];
+  BYTE index[kLineImageMax];
+  for (int j = 0; j < count; ++j) {
+    const int h = (old[j + 1] + ((row[j] + old[j + 2]) >> 1)) >> 2;
+    index[j] = static_cast<BYTE>(v[j] < h ? v[j] : v[j] - h);
+  }
+  for (int j = 0; j < count; ++j) levels[j] = v[j] ? cells[j & 3][index[j]] : 0;  // every cell's level for 0 is 0
 }
 
 // Every cell becomes the mean of the 15 cells centred on it, from the
-// values the line left (cells outside the row count as 0).
+// values the line left (cells outside the row count as 0): a running sum
+// over a copy of the row framed by zeros.
 void Smooth(BYTE* row, BYTE* scratch) {
   constexpr int kWidth = 15;
   constexpr int kHalf = kWidth / 2;
@@ -40,11 +50,13 @@ void Smooth(BYTE* row, BYTE* scratch) {
   std::memset(scratch, 0, kHalf);
   std::memcpy(scratch + kHalf, row, kSmoothedCells);
   std::memset(scratch + kHalf + kSmoothedCells, 0, kHalf);
-  // Fifteen shifted passes over the row run as whole-vector adds.
-  WORD sums[kSmoothedCells] = {};
-  for (int k = 0; k < kWidth; ++k)
-    for (int i = 0; i < kSmoothedCells; ++i) sums[i] = static_cast<WORD>(sums[i] + scratch[i + k]);
-  for (int i = 0; i < kSmoothedCells; ++i) row[i] = static_cast<BYTE>(sums[i] / kWidth);
+  unsigned sum = 0;
+  for (int k = 0; k < kWidth - 1; ++k) sum += scratch[k];
+  for (int i = 0; i < kSmoothedCells; ++i) {
+    sum += scratch[i + kWidth - 1];
+    row[i] = static_cast<BYTE>(sum / kWidth);
+    sum -= scratch[i];
+  }
 }
 
 // The multilevel cells of the line's dots, by dot index modulo 4.
@@ -53,37 +65,46 @@ void CellLevels(const BYTE* multilevel, const HalftoneLine& line, const BYTE* ce
     cells[phase] = multilevel + MultilevelCell(line.headOffset + phase, line.y) * 256;
 }
 
+// The colour side's K panel: each dot's resin level from whether it and the
+// next dot take resin and dye, and the heat its neighbours left (cells as for
+// DyePanel), in passes as there.
+void ResinPanel(const BYTE* resin, const BYTE* dye, int count, BYTE* row, BYTE* levels) {
+  BYTE old[kLineImageMax + 2];
+  std::memcpy(old, row, static_cast<size_t>(count) + 2);
+  for (int j = 0; j < count; ++j) row[j + 1] = static_cast<BYTE>(old[j + 1] / 2 + (resin[j] ? 16 : 0));
+  for (int j = 0; j < count; ++j) {
+    const int s = kWeightLeft[row[j]] + kWeightSelf[old[j + 1]] + kWeightRight[old[j + 2]];
+    if (!resin[j]) {
+      // Level 1 warms the head without transferring resin.
+      levels[j] = s < (dye[j] ? 14 : 24) ? 1 : 0;
+      continue;
+    }
+    // After the last dot: no resin, and this dot's own dye.
+    const bool last = j + 1 == count;
+    const BYTE level = kResinLevels[KT1][s + (!last && resin[j + 1] ? 5 : 0)];
+    // Hotter before white, cooler before dye.
+    if (dye[last ? j : j + 1])
+      levels[j] = level ? level - 1 : 0;
+    else
+      levels[j] = level > 12 ? 15 : level + 2;
+  }
+}
+
 // A dot's resin level and dye densities after the near-black rule.
 struct Dot {
   BYTE resin;
   BYTE y, m, c;
-  bool HasDye() const { return (y | m | c) != 0; }
 };
 
-inline Dot ReadDot(DWORD px, NearBlackRule rule) {
+template <bool kResin, bool kRemoveDye>
+inline Dot ReadDot(DWORD px) {
   Dot d{static_cast<BYTE>(px >> 24), static_cast<BYTE>(255 - ((px >> 16) & 0xFF)),
         static_cast<BYTE>(255 - ((px >> 8) & 0xFF)), static_cast<BYTE>(255 - (px & 0xFF))};
-  if (rule.resin && d.c > 244 && d.m > 244 && d.y > 244) {
+  if (kResin && d.c > 244 && d.m > 244 && d.y > 244) {
     d.resin = 255;
-    if (rule.removeDye) d.y = d.m = d.c = 0;
+    if (kRemoveDye) d.y = d.m = d.c = 0;
   }
   return d;
-}
-
-// Resin level of a dot of the colour side's K panel; `cells` as for DyeDot.
-inline BYTE ResinDot(BYTE* cells, const Dot& dot, const Dot& next) {
-  const BYTE left = cells[0], self = cells[1], right = cells[2];
-  const int s = kWeightLeft[left] + kWeightSelf[self] + kWeightRight[right];
-  if (!dot.resin) {
-    cells[1] = self / 2;
-    // Level 1 warms the head without transferring resin.
-    return s < (dot.HasDye() ? 14 : 24) ? 1 : 0;
-  }
-  cells[1] = static_cast<BYTE>(self / 2 + 16);
-  const BYTE level = kResinLevels[KT1][s + (next.resin ? 5 : 0)];
-  // Hotter before white, cooler before dye.
-  if (next.HasDye()) return level ? level - 1 : 0;
-  return level > 12 ? 15 : level + 2;
 }
 
 }  // namespace
@@ -99,65 +120,77 @@ void StoreLevels(BYTE* record, int headOffset, const BYTE* levels, int count) {
     packed[dot - kHeadDots / 2] |= static_cast<BYTE>(levels[dot - headOffset] << 4);
 }
 
-bool ColourHalftone(const HalftoneLine& line, const BYTE* multilevel, NearBlackRule rule) {
-  BYTE* rowY = Row(line, kPanelY);
-  BYTE* rowM = Row(line, kPanelM);
-  BYTE* rowC = Row(line, kPanelC);
-  BYTE* rowK = Row(line, kPanelK);
+namespace {
+
+// The colour side's line with the near-black rule fixed, so that the dot loop
+// asks no option.
+template <bool kResin, bool kRemoveDye>
+bool ColourLine(const HalftoneLine& line, const BYTE* multilevel) {
+  BYTE density[3][kLineImageMax], resin[kLineImageMax], dye[kLineImageMax];
+  BYTE anyResin = 0;
+  for (int j = 0; j < line.count; ++j) {
+    const Dot d = ReadDot<kResin, kRemoveDye>(line.pixels[j]);
+    density[kPanelY][j] = d.y;
+    density[kPanelM][j] = d.m;
+    density[kPanelC][j] = d.c;
+    resin[j] = d.resin;
+    dye[j] = d.y | d.m | d.c;
+    anyResin |= d.resin;
+  }
   BYTE levels[4][kLineImageMax];
   const BYTE* cells[4];
   CellLevels(multilevel, line, cells);
-  bool anyResin = false;
-  Dot dot = ReadDot(line.pixels[0], rule);
-  for (int j = 0; j < line.count; ++j) {
-    // After the last dot: no resin, and this dot's own densities.
-    Dot next = dot;
-    next.resin = 0;
-    if (j + 1 < line.count) next = line.pixels[j + 1] == line.pixels[j] ? dot : ReadDot(line.pixels[j + 1], rule);
-    const BYTE* cell = cells[j & 3];
-    levels[kPanelY][j] = DyeDot(cell, rowY + j, dot.y);
-    levels[kPanelM][j] = DyeDot(cell, rowM + j, dot.m);
-    levels[kPanelC][j] = DyeDot(cell, rowC + j, dot.c);
-    levels[kPanelK][j] = ResinDot(rowK + j, dot, next);
-    anyResin |= dot.resin != 0;
-    dot = next;
-  }
+  for (int panel = kPanelY; panel <= kPanelC; ++panel)
+    DyePanel(density[panel], line.count, cells, Row(line, panel), levels[panel]);
+  ResinPanel(resin, dye, line.count, Row(line, kPanelK), levels[kPanelK]);
   for (int panel = kPanelY; panel <= kPanelK; ++panel)
     StoreLevels(line.records[panel], line.headOffset, levels[panel], line.count);
-  Smooth(rowY, line.scratch);
-  Smooth(rowM, line.scratch);
-  Smooth(rowC, line.scratch);
-  return anyResin;
+  Smooth(Row(line, kPanelY), line.scratch);
+  Smooth(Row(line, kPanelM), line.scratch);
+  Smooth(Row(line, kPanelC), line.scratch);
+  return anyResin != 0;
+}
+
+}  // namespace
+
+ColourWorker ColourHalftoneFor(NearBlackRule rule) {
+  if (!rule.resin) return &ColourLine<false, false>;
+  return rule.removeDye ? &ColourLine<true, true> : &ColourLine<true, false>;
+}
+
+bool ColourHalftone(const HalftoneLine& line, const BYTE* multilevel, NearBlackRule rule) {
+  return ColourHalftoneFor(rule)(line, multilevel);
 }
 
 void DyeOnlyHalftone(const HalftoneLine& line, const BYTE* multilevel) {
-  BYTE* rows[3] = {Row(line, kPanelY), Row(line, kPanelM), Row(line, kPanelC)};
-  BYTE levels[3][kLineImageMax];
+  BYTE density[3][kLineImageMax];
+  for (int j = 0; j < line.count; ++j) {
+    const Dot dot = ReadDot<false, false>(line.pixels[j]);
+    density[kPanelY][j] = dot.y;
+    density[kPanelM][j] = dot.m;
+    density[kPanelC][j] = dot.c;
+  }
+  BYTE levels[kLineImageMax];
   const BYTE* cells[4];
   CellLevels(multilevel, line, cells);
-  for (int j = 0; j < line.count; ++j) {
-    const Dot dot = ReadDot(line.pixels[j], {});
-    const BYTE* cell = cells[j & 3];
-    levels[kPanelY][j] = DyeDot(cell, rows[kPanelY] + j, dot.y);
-    levels[kPanelM][j] = DyeDot(cell, rows[kPanelM] + j, dot.m);
-    levels[kPanelC][j] = DyeDot(cell, rows[kPanelC] + j, dot.c);
-  }
   for (int panel = kPanelY; panel <= kPanelC; ++panel) {
-    StoreLevels(line.records[panel], line.headOffset, levels[panel], line.count);
-    Smooth(rows[panel], line.scratch);
+    DyePanel(density[panel], line.count, cells, Row(line, panel), levels);
+    StoreLevels(line.records[panel], line.headOffset, levels, line.count);
+    Smooth(Row(line, panel), line.scratch);
   }
 }
 
 void DyeBlackHalftone(const HalftoneLine& line, const BYTE* multilevel, const WORD* greyTables) {
   BYTE* row = Row(line, 0);
+  BYTE density[kLineImageMax];
+  for (int j = 0; j < line.count; ++j) {
+    const DWORD px = line.pixels[j];
+    density[j] = GreyDensity(greyTables, px & 0xFF, (px >> 8) & 0xFF, (px >> 16) & 0xFF);
+  }
   BYTE levels[kLineImageMax];
   const BYTE* cells[4];
   CellLevels(multilevel, line, cells);
-  for (int j = 0; j < line.count; ++j) {
-    const DWORD px = line.pixels[j];
-    const BYTE g = GreyDensity(greyTables, px & 0xFF, (px >> 8) & 0xFF, (px >> 16) & 0xFF);
-    levels[j] = DyeDot(cells[j & 3], row + j, g);
-  }
+  DyePanel(density, line.count, cells, row, levels);
   StoreLevels(line.records[0], line.headOffset, levels, line.count);
   Smooth(row, line.scratch);
 }

@@ -36,6 +36,9 @@ void StoreLevels(BYTE* record, int headOffset, const BYTE* levels, int count);
 // Y, M and C to panels 0..2 and the resin level to panel 3. Returns whether
 // any dot of the line is printed with resin.
 bool ColourHalftone(const HalftoneLine& line, const BYTE* multilevel, NearBlackRule rule);
+// The same for one rule, chosen once for a side's lines.
+using ColourWorker = bool (*)(const HalftoneLine& line, const BYTE* multilevel);
+ColourWorker ColourHalftoneFor(NearBlackRule rule);
 // Y, M and C to panels 0..2 only.
 void DyeOnlyHalftone(const HalftoneLine& line, const BYTE* multilevel);
 // The grey density to the single dye panel.

@@ -7,11 +7,8 @@
 #include "render/resin_halftone.h"
 #include "render/tables.h"
 #include "render/work_buffers.h"
-#include "settings/fields.h"
 
 namespace t65::render {
-
-namespace st = t65::settings;
 
 namespace {
 
@@ -88,10 +85,9 @@ BOOL SeparateLine(PrinterDevice* dev, const DWORD* pixels, int count, int headOf
       return TRUE;
     }
     ExtractAllBlack(dev, work, count, line);
-    const NearBlackRule rule{st::Get(p, st::DEVICE_ResinBlackPixels), st::Get(p, st::DEVICE_RemoveDyeUnderBlack)};
     // A K line without resin carries no pre-heat: a K panel that prints
     // nothing stays blank and is not sent.
-    if (!ColourHalftone(ht, dither, rule)) StartLineRecord(state.current[kKPanel]);
+    if (!plan.colourHalftone(ht, dither)) StartLineRecord(state.current[kKPanel]);
     return TRUE;
   }
   if (!grey) return Invalid();

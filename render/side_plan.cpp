@@ -1,6 +1,7 @@
 // The plan of the side being rendered: side, print panels, separation method.
 #include "render/side_plan.h"
 
+#include "render/halftone.h"
 #include "settings/fields.h"
 #include "settings/panels.h"
 
@@ -59,6 +60,8 @@ void PlanSide(PrinterDevice* dev) {
   plan.resinOnly = !plan.colourRibbon && st::PanelCount(dm, p, st::kKindResin, st::kSideBoth, 0) > 0;
   for (int panel = 0; panel < kMaxPanels; ++panel)
     plan.offsetPanel[panel] = plan.resinOnly || st::IsHalfLengthPanel(p, side, panel);
+  plan.colourHalftone =
+      ColourHalftoneFor({st::Get(p, st::DEVICE_ResinBlackPixels), st::Get(p, st::DEVICE_RemoveDyeUnderBlack)});
 }
 
 }  // namespace t65::render

@@ -3,8 +3,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
-#include <spawn.h>
-#include <sys/wait.h>
+#include <fontconfig/fontconfig.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,8 +14,6 @@
 #include <mutex>
 
 #include "t65/platform.h"
-
-extern char** environ;
 
 namespace t65::gdi {
 
@@ -49,37 +46,30 @@ std::string DejaVuFile(const std::string& face, bool bold, bool italic) {
   return {};
 }
 
-// fc-match run directly (no shell); the face name is escaped for the pattern.
+// Fontconfig's best match for the face, weight and slant, as a file.
 std::string FontconfigFile(const std::string& face, bool bold, bool italic) {
-  std::string pattern;
-  for (char c : face) {
-    if (c == '\\' || c == '-' || c == ':' || c == ',') pattern += '\\';
-    pattern += c;
-  }
-  pattern += bold ? ":weight=bold" : "";
-  pattern += italic ? ":slant=italic" : "";
-  int fds[2];
-  if (::pipe(fds) != 0) return {};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-  posix_spawn_file_actions_addclose(&actions, fds[0]);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", 1, 0);
-  char* argv[] = {const_cast<char*>("fc-match"), const_cast<char*>("-f"), const_cast<char*>("%{file}"), pattern.data(),
-                  nullptr};
-  pid_t pid = 0;
-  int rc = posix_spawnp(&pid, "fc-match", &actions, nullptr, argv, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(fds[1]);
-  std::string out;
-  if (rc == 0) {
-    char buf[512];
-    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<size_t>(n));
-  }
-  ::close(fds[0]);
-  int status = 0;
-  if (rc != 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
-  return ::access(out.c_str(), R_OK) == 0 ? out : std::string();
+  static std::mutex lock;
+  std::lock_guard guard(lock);
+  // Loaded once; given back when the process ends.
+  static const std::unique_ptr<FcConfig, void (*)(FcConfig*)> loaded(FcInitLoadConfigAndFonts(), &FcConfigDestroy);
+  FcConfig* config = loaded.get();
+  if (!config) return {};
+  FcPattern* pattern = FcPatternCreate();
+  if (!pattern) return {};
+  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(face.c_str()));
+  if (bold) FcPatternAddInteger(pattern, FC_WEIGHT, FC_WEIGHT_BOLD);
+  if (italic) FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ITALIC);
+  FcConfigSubstitute(config, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  FcPattern* match = FcFontMatch(config, pattern, &result);
+  FcPatternDestroy(pattern);
+  std::string file;
+  FcChar8* name = nullptr;
+  if (match && FcPatternGetString(match, FC_FILE, 0, &name) == FcResultMatch && name)
+    file = reinterpret_cast<const char*>(name);
+  if (match) FcPatternDestroy(match);
+  return !file.empty() && ::access(file.c_str(), R_OK) == 0 ? file : std::string();
 }
 
 FT_Library Library() {

@@ -9,8 +9,8 @@
 
 namespace t65::gdi {
 
-// The font file for a face name, weight and slant: fontconfig's choice when
-// fc-match is installed, else the closest DejaVu face.
+// The font file for a face name, weight and slant: fontconfig's choice, else
+// (no fonts configured) the closest DejaVu face.
 std::string FontFileFor(const LOGFONTW& lf);
 
 struct Glyph {

@@ -18,8 +18,12 @@ constexpr size_t kChunk = 64 * 1024;
 // each failure in a row up to the bound.
 constexpr unsigned kRetryMs = 1000;
 constexpr unsigned kRetryMaxMs = 8000;
-// Wait after a write that took nothing without failing; the language monitor
-// does this while the printer reports an error and paces itself.
+// A language monitor takes a buffer in a few calls that report nothing taken
+// (it stages a unit, sends it, then reports it), so such calls are answered
+// at once. Only a run of them longer than that means the monitor is making
+// no progress; the thread then waits before each further call. A monitor
+// holding a job while the printer reports an error paces itself.
+constexpr unsigned kNothingTakenCalls = 8;
 constexpr unsigned kIdleMs = 10;
 
 struct Fd {
@@ -119,6 +123,7 @@ Despooler::Sent Despooler::Send(const JobRow& job, const Port& port) {
   // The monitor may keep pointing into this buffer between calls: it changes
   // only once every byte in it was taken.
   std::vector<BYTE> buffer(kChunk);
+  unsigned nothingTaken = 0;  // calls in a row
   for (;;) {
     if (!jobs_.MayGoOn(job.id, stop_)) return Sent::kStopped;
     ssize_t n = file.Read(buffer.data(), buffer.size());
@@ -140,9 +145,10 @@ Despooler::Sent Despooler::Send(const JobRow& job, const Port& port) {
       jobs_.SetError(job.id, false);
       failures_ = 0;
       if (written == 0) {
-        jobs_.Pause(job.id, stop_, kIdleMs);
+        if (++nothingTaken > kNothingTakenCalls) jobs_.Pause(job.id, stop_, kIdleMs);
         continue;
       }
+      nothingTaken = 0;
       offset += std::min(written, size - offset);
     }
   }

@@ -94,6 +94,7 @@ std::vector<BYTE> Service::Dispatch(Session& session, const std::vector<BYTE>& r
       {wire::Request::EnumJobs, &Service::OnEnumJobs},
       {wire::Request::SetJob, &Service::OnSetJob},
       {wire::Request::GetJob, &Service::OnGetJob},
+      {wire::Request::WaitForPrinterChange, &Service::OnWaitForPrinterChange},
   };
   try {
     wire::Reader in(request);

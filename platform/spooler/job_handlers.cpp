@@ -180,4 +180,20 @@ DWORD Service::OnSetJob(Session& s, wire::Reader& in, wire::Writer&) {
                        [&](int64_t owner) { return admin || (s.uid != static_cast<uid_t>(-1) && owner == s.uid); });
 }
 
+// The connection waits here; one wait is bounded so that a stopping service
+// answers its waiters soon, and the client asks again for longer waits.
+DWORD Service::OnWaitForPrinterChange(Session& s, wire::Reader& in, wire::Writer& out) {
+  uint32_t handle = in.U32();
+  uint64_t seen = in.U32();
+  seen |= uint64_t{in.U32()} << 32;
+  DWORD ms = in.U32();
+  if (!in.Done()) return ERROR_INVALID_DATA;
+  auto* printer = FindHandle(s, handle);
+  if (!printer) return ERROR_INVALID_HANDLE;
+  JobQueue::ChangesSince since =
+      jobs_.WaitForChange(printer->id, seen, std::min<DWORD>(ms, wire::kMaxChangeWaitMs), stopping_);
+  out.U32(static_cast<uint32_t>(since.count)).U32(static_cast<uint32_t>(since.count >> 32)).U32(since.kinds);
+  return ERROR_SUCCESS;
+}
+
 }  // namespace t65::spooler

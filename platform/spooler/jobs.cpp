@@ -86,7 +86,7 @@ DWORD JobQueue::Create(JobRow& row) {
   job.row = row;
   job.fd = fd;
   jobs_.emplace(row.id, std::move(job));
-  changed_.notify_all();
+  Changed(row.printer, PRINTER_CHANGE_ADD_JOB);
   return ERROR_SUCCESS;
 }
 
@@ -104,6 +104,7 @@ DWORD JobQueue::Append(DWORD id, const BYTE* data, size_t size, size_t& written)
     written += static_cast<size_t>(n);
   }
   job.row.size += written;
+  if (written) Changed(job.row.printer, PRINTER_CHANGE_WRITE_JOB);
   return written == size ? ERROR_SUCCESS : ERROR_WRITE_FAULT;
 }
 
@@ -127,7 +128,7 @@ DWORD JobQueue::Finish(DWORD id) {
     return error;
   }
   job.row.status = status;
-  changed_.notify_all();
+  Changed(job.row.printer, PRINTER_CHANGE_SET_JOB);
   return ERROR_SUCCESS;
 }
 
@@ -149,8 +150,9 @@ void JobQueue::Remove(std::map<DWORD, Job>::iterator it) {
   store_.DeleteJob(it->first);
   std::error_code ec;
   std::filesystem::remove(SpoolFile(it->first), ec);
+  const PrinterId printer = job.row.printer;
   jobs_.erase(it);
-  changed_.notify_all();
+  Changed(printer, PRINTER_CHANGE_DELETE_JOB);
 }
 
 DWORD JobQueue::ReportedStatus(const Job& job) const {
@@ -227,7 +229,7 @@ DWORD JobQueue::Control(PrinterId printer, DWORD id, DWORD command,
     case JOB_CONTROL_LAST_PAGE_EJECTED:
       job.sent = true;
       job.printed = job.printed || command == JOB_CONTROL_LAST_PAGE_EJECTED;
-      changed_.notify_all();
+      Changed(printer, PRINTER_CHANGE_SET_JOB);
       return ERROR_SUCCESS;
     default:
       return ERROR_INVALID_PARAMETER;
@@ -236,7 +238,7 @@ DWORD JobQueue::Control(PrinterId printer, DWORD id, DWORD command,
     DWORD error = store_.UpdateJob(id, status & kStoredStatus, job.row.size);
     if (error != ERROR_SUCCESS) return error;
     job.row.status = status;
-    changed_.notify_all();
+    Changed(printer, PRINTER_CHANGE_SET_JOB);
   }
   return ERROR_SUCCESS;
 }
@@ -254,7 +256,7 @@ void JobQueue::ForgetPrinter(PrinterId printer) {
     }
     it = next;
   }
-  changed_.notify_all();
+  Changed(printer, PRINTER_CHANGE_SET_JOB);
 }
 
 bool JobQueue::NextToPrint(PrinterId printer, const std::atomic<bool>& stop, JobRow& row) {
@@ -267,6 +269,7 @@ bool JobQueue::NextToPrint(PrinterId printer, const std::atomic<bool>& stop, Job
       job.printing = true;
       job.sent = job.printed = false;
       row = job.row;
+      Changed(printer, PRINTER_CHANGE_SET_JOB);
       return true;
     }
     changed_.wait(guard);
@@ -293,7 +296,10 @@ void JobQueue::Pause(DWORD id, const std::atomic<bool>& stop, unsigned ms) {
 
 void JobQueue::SetError(DWORD id, bool error) {
   std::lock_guard guard(lock_);
-  if (auto it = jobs_.find(id); it != jobs_.end()) it->second.error = error;
+  auto it = jobs_.find(id);
+  if (it == jobs_.end() || it->second.error == error) return;
+  it->second.error = error;
+  Changed(it->second.row.printer, PRINTER_CHANGE_SET_JOB);
 }
 
 void JobQueue::Done(DWORD id) {
@@ -310,12 +316,31 @@ void JobQueue::Unfinished(DWORD id) {
     return;
   }
   it->second.printing = false;
-  changed_.notify_all();
+  Changed(it->second.row.printer, PRINTER_CHANGE_SET_JOB);
 }
 
 void JobQueue::WakeAll() {
   std::lock_guard guard(lock_);
   changed_.notify_all();
+}
+
+void JobQueue::Changed(PrinterId printer, DWORD kind) {
+  Changes& c = changes_[printer];
+  ++c.count;
+  for (int i = 0; i < 4; ++i)
+    if (kind & (PRINTER_CHANGE_ADD_JOB << i)) c.last[i] = c.count;
+  changed_.notify_all();
+}
+
+JobQueue::ChangesSince JobQueue::WaitForChange(PrinterId printer, uint64_t seen, unsigned ms,
+                                               const std::atomic<bool>& stop) {
+  std::unique_lock guard(lock_);
+  changed_.wait_for(guard, std::chrono::milliseconds(ms), [&] { return stop || changes_[printer].count != seen; });
+  const Changes& c = changes_[printer];
+  ChangesSince since{c.count, 0};
+  for (int i = 0; i < 4; ++i)
+    if (c.last[i] > seen) since.kinds |= PRINTER_CHANGE_ADD_JOB << i;
+  return since;
 }
 
 }  // namespace t65::spooler

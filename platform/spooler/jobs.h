@@ -67,6 +67,16 @@ class JobQueue {
   // Wakes every waiting despooler (to see a stop flag).
   void WakeAll();
 
+  // ---- change notifications ----
+  // The printer's job changes so far: `count` raised by every one, and the
+  // PRINTER_CHANGE_*_JOB kinds seen since `seen` (a count of an earlier call).
+  // Waits up to `ms` milliseconds for a change after `seen`, or until `stop`.
+  struct ChangesSince {
+    uint64_t count = 0;
+    DWORD kinds = 0;
+  };
+  ChangesSince WaitForChange(PrinterId printer, uint64_t seen, unsigned ms, const std::atomic<bool>& stop);
+
   std::string SpoolFile(DWORD id) const;
 
  private:
@@ -79,6 +89,9 @@ class JobQueue {
     bool printed = false;  // the printer reported it printed
   };
   DWORD ReportedStatus(const Job& job) const;
+  // A job of the printer changed (PRINTER_CHANGE_*_JOB): waiters wake. With
+  // the lock held.
+  void Changed(PrinterId printer, DWORD kind);
   void Remove(std::map<DWORD, Job>::iterator it);
 
   Store& store_;
@@ -87,6 +100,11 @@ class JobQueue {
   std::condition_variable changed_;
   std::map<DWORD, Job> jobs_;      // by id, which is submission order
   std::map<DWORD, JobRow> ended_;  // the last jobs that left the queue, status how they ended
+  struct Changes {
+    uint64_t count = 0;
+    uint64_t last[4] = {};  // the count at the last change of each kind: add, set, delete, write
+  };
+  std::map<PrinterId, Changes> changes_;
 };
 
 }  // namespace t65::spooler

@@ -148,6 +148,7 @@ Service::~Service() {
 
 void Service::Stop() {
   if (stopping_.exchange(true)) return;
+  jobs_.WakeAll();  // connections waiting for job changes answer
   // While connections are still served: monitors call back as jobs end.
   StopDespoolers();
   if (wakeFds_[1] >= 0) {

@@ -99,6 +99,7 @@ class Service {
   DWORD OnEnumJobs(Session& s, wire::Reader& in, wire::Writer& out);
   DWORD OnSetJob(Session& s, wire::Reader& in, wire::Writer& out);
   DWORD OnGetJob(Session& s, wire::Reader& in, wire::Writer& out);
+  DWORD OnWaitForPrinterChange(Session& s, wire::Reader& in, wire::Writer& out);
 
   ServiceOptions options_;
   std::unique_ptr<Store> store_;

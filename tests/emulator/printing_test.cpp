@@ -207,3 +207,23 @@ TEST(Printing, PercentSetDirectlyRestartsTheCount) {
 }
 
 }  // namespace
+
+// A printer that runs for long lets the dot lines of the cards it printed go;
+// what the cards were (their commands, panels and tracks) stays.
+TEST(Printing, CardsKeptWithoutPixelsStillTellWhatWasPrinted) {
+  Printer printer;
+  printer.KeepCardPixels(false);
+  Session s(printer);
+  s.Receive(Preamble() + ResinCard(1) + TwoSidedCard());
+  ASSERT_TRUE(printer.WaitForCards(2, kWait));
+  const auto cards = printer.Cards();
+  ASSERT_EQ(cards.size(), 2u);
+  for (const auto& card : cards) {
+    EXPECT_TRUE(card.cardEnd);
+    EXPECT_FALSE(card.commands.empty());
+    ASSERT_EQ(card.sides[0].panels.size(), 1u);
+    EXPECT_EQ(card.sides[0].panels[0].code, '3');
+    EXPECT_TRUE(card.sides[0].panels[0].lines.empty());
+  }
+  EXPECT_EQ(cards[1].sides[1].panels.size(), 1u);
+}

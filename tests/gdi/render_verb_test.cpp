@@ -102,12 +102,18 @@ TEST_F(RenderVerbTest, BadLayoutsGetOneMessageNamingTheProblem) {
   }
 }
 
+// The examples as complete card streams, whose bytes stay the same through
+// changes that only make the renderer faster (their size and 64-bit FNV-1a
+// digest).
 TEST_F(RenderVerbTest, ExamplesPrintAsCompleteCardStreams) {
   struct Case {
     const char* layout;
     size_t cards;
     size_t sides;
-  } cases[] = {{"card-front.json", 1, 1}, {"card-two-sided.json", 2, 2}};
+    size_t size;
+    std::uint64_t digest;
+  } cases[] = {{"card-front.json", 1, 1, 1615764, 0x6436d0f177ff78c1},
+               {"card-two-sided.json", 2, 2, 6612372, 0xca3a6f9ec24c7db1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.layout);
     std::string out = dir_.Path() + "/card.bin";
@@ -115,6 +121,10 @@ TEST_F(RenderVerbTest, ExamplesPrintAsCompleteCardStreams) {
     ASSERT_EQ(r.status, 0) << r.err;
     std::ifstream in(out, std::ios::binary);
     std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::uint64_t digest = 0xcbf29ce484222325;
+    for (std::uint8_t b : bytes) digest = (digest ^ b) * 0x100000001b3;
+    EXPECT_EQ(bytes.size(), c.size);
+    EXPECT_EQ(digest, c.digest);
     t65emu::DecodedStream stream = t65emu::DecodeCardJobStream(bytes);
     EXPECT_TRUE(stream.ok()) << (stream.errors.empty() ? "" : stream.errors[0].message);
     ASSERT_EQ(stream.cards.size(), c.cards);

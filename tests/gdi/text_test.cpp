@@ -1,7 +1,8 @@
 // Glyph enumeration, clip enumeration and EngTextOut on both bitmap formats.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -58,26 +59,29 @@ struct Bitmap {
   SURFOBJ* so;
 };
 
-// Without fontconfig's fc-match on the path, faces map to the DejaVu files.
-TEST(FontFiles, WithoutFontconfigFacesMapToDejaVu) {
-  std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
-  setenv("PATH", "/nonexistent", 1);
+// Fontconfig answers in the process: a face it has gives its file in the
+// asked weight, and one it lacks still gives a font to draw with.
+TEST(FontFiles, FacesMapToFontconfigsFiles) {
   struct Case {
     const char16_t* face;
     LONG weight;
-    const char* file;
+    const char* file;  // nullptr: any readable font
   } cases[] = {
-      {u"Courier New", FW_BOLD, "DejaVuSansMono-Bold.ttf"},
-      {u"Times Roman", FW_NORMAL, "DejaVuSerif.ttf"},
-      {u"Some Face Nobody Has", FW_BOLD, "DejaVuSans-Bold.ttf"},
+      {u"DejaVu Sans Mono", FW_BOLD, "DejaVuSansMono-Bold.ttf"},
+      {u"DejaVu Serif", FW_NORMAL, "DejaVuSerif.ttf"},
+      {u"DejaVu Sans", FW_BOLD, "DejaVuSans-Bold.ttf"},
+      {u"Some Face Nobody Has", FW_NORMAL, nullptr},
   };
   for (const Case& c : cases) {
     LOGFONTW lf = Font(10);
     std::u16string(c.face).copy(lf.lfFaceName, LF_FACESIZE - 1);
     lf.lfWeight = c.weight;
-    EXPECT_EQ(std::filesystem::path(t65::gdi::FontFileFor(lf)).filename(), c.file);
+    const std::string file = t65::gdi::FontFileFor(lf);
+    if (c.file)
+      EXPECT_EQ(std::filesystem::path(file).filename(), c.file);
+    else
+      EXPECT_EQ(::access(file.c_str(), R_OK), 0) << file;
   }
-  setenv("PATH", path.c_str(), 1);
 }
 
 TEST(StringObject, GlyphsComeInBatchesAndEnumerationRestarts) {

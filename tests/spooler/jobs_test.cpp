@@ -443,5 +443,43 @@ TEST_F(JobsTest, DeletingThePrinterTakesItsJobs) {
   EXPECT_TRUE(Jobs(printer_, buffer).empty());
 }
 
+TEST_F(JobsTest, ChangeNotificationsWakeWaitersOnEveryKindOfJobChange) {
+  StartHeld();
+  EXPECT_EQ(FindFirstPrinterChangeNotification(printer_, 0, 0, nullptr), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), DWORD{ERROR_INVALID_PARAMETER});
+  DWORD changed = 0;
+  EXPECT_FALSE(FindNextPrinterChangeNotification(printer_, &changed, nullptr, nullptr));
+  EXPECT_EQ(GetLastError(), DWORD{ERROR_INVALID_HANDLE});
+
+  HANDLE change = FindFirstPrinterChangeNotification(printer_, PRINTER_CHANGE_JOB, 0, nullptr);
+  ASSERT_NE(change, INVALID_HANDLE_VALUE) << GetLastError();
+  EXPECT_EQ(WaitForSingleObject(change, 0), DWORD{WAIT_TIMEOUT});  // nothing happened since
+  DOC_INFO_1W doc{W(u"watched"), nullptr, W(u"RAW")};
+  DWORD job = StartDocPrinterW(printer_, 1, reinterpret_cast<LPBYTE>(&doc));
+  ASSERT_NE(job, 0u);
+  ASSERT_EQ(WaitForSingleObject(change, 10000), DWORD{WAIT_OBJECT_0});
+  ASSERT_TRUE(FindNextPrinterChangeNotification(change, &changed, nullptr, nullptr));
+  EXPECT_EQ(changed, DWORD{PRINTER_CHANGE_ADD_JOB});
+  EXPECT_EQ(WaitForSingleObject(change, 0), DWORD{WAIT_TIMEOUT});  // taken
+
+  std::vector<BYTE> bytes = Pattern(10, 6);
+  DWORD written = 0;
+  ASSERT_TRUE(WritePrinter(printer_, bytes.data(), static_cast<DWORD>(bytes.size()), &written));
+  ASSERT_TRUE(EndDocPrinter(printer_));
+  held_.Release();
+  // Written, ended, printing, gone: each wakes the waiter.
+  DWORD seen = 0;
+  while (!(seen & PRINTER_CHANGE_DELETE_JOB)) {
+    ASSERT_EQ(WaitForSingleObject(change, 10000), DWORD{WAIT_OBJECT_0});
+    ASSERT_TRUE(FindNextPrinterChangeNotification(change, &changed, nullptr, nullptr));
+    seen |= changed;
+  }
+  EXPECT_EQ(seen, DWORD{PRINTER_CHANGE_WRITE_JOB | PRINTER_CHANGE_SET_JOB | PRINTER_CHANGE_DELETE_JOB});
+  EXPECT_EQ(StatusOf(job), DWORD{JOB_STATUS_DELETED});
+
+  EXPECT_TRUE(FindClosePrinterChangeNotification(change));
+  EXPECT_EQ(WaitForSingleObject(change, 0), DWORD{WAIT_FAILED});
+}
+
 }  // namespace
 }  // namespace spooler_test

@@ -5,6 +5,7 @@
 // emulator's pictures of what it printed.
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <iostream>
 #include <thread>
@@ -47,12 +48,15 @@ constexpr char kUsage[] =
 constexpr char16_t kEmulatorPrinter[] = u"T65";
 constexpr auto kPortPatience = std::chrono::seconds(10);  // a port that cannot take the job
 constexpr auto kPictureWait = std::chrono::seconds(10);   // the emulator's pictures after the job
-constexpr auto kPoll = std::chrono::milliseconds(200);
+// How often the emulator's pictures are looked at for the progress lines.
+constexpr auto kProgressEvery = std::chrono::milliseconds(200);
+constexpr auto kErrorCheckEvery = std::chrono::seconds(2);  // the printer's error
 
 // Progress lines for a person watching; nothing when the output is not a terminal.
 class Progress {
  public:
   Progress() : on_(::isatty(STDOUT_FILENO)) {}
+  bool On() const { return on_; }
   void Line(const std::string& text) const {
     if (on_) std::cout << "· " << text << std::endl;
   }
@@ -145,14 +149,44 @@ struct Waited {
   long printerError = 1;
 };
 
-// Follows the job until it leaves the queue; every wait is bounded.
+// Wakes when a job of the printer changes, or after a time.
+class JobChanges {
+ public:
+  explicit JobChanges(const std::u16string& printer) {
+    std::u16string name = printer;
+    if (!OpenPrinterW(name.data(), &printer_, nullptr)) printer_ = nullptr;
+    if (printer_) change_ = FindFirstPrinterChangeNotification(printer_, PRINTER_CHANGE_JOB, 0, nullptr);
+  }
+  ~JobChanges() {
+    if (change_ != INVALID_HANDLE_VALUE) FindClosePrinterChangeNotification(change_);
+    if (printer_) ClosePrinter(printer_);
+  }
+  void Wait(Clock::duration most) {
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(most).count();
+    const DWORD wait = static_cast<DWORD>(std::clamp<long long>(ms, 1, 60000));
+    if (change_ == INVALID_HANDLE_VALUE || WaitForSingleObject(change_, wait) == WAIT_FAILED) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(wait));
+      return;
+    }
+    DWORD changed = 0;
+    FindNextPrinterChangeNotification(change_, &changed, nullptr, nullptr);
+  }
+
+ private:
+  HANDLE printer_ = nullptr;
+  HANDLE change_ = INVALID_HANDLE_VALUE;
+};
+
+// Follows the job until it leaves the queue, looking again whenever a job of
+// the printer changes; every wait is bounded.
 Waited WaitForJob(const PrinterEntry& printer, DWORD job, Clock::duration timeout, const Progress& progress,
                   const std::function<void()>& watch) {
+  JobChanges changes(printer.name);
   const auto start = Clock::now();
   bool portTrouble = false;
   Clock::time_point portTroubleSince;
   DWORD lastStatus = ~0u;
-  auto nextErrorCheck = start + std::chrono::seconds(2);
+  auto nextErrorCheck = start + kErrorCheckEvery;
   for (;;) {
     watch();
     std::vector<JobEntry> jobs;
@@ -167,20 +201,24 @@ Waited WaitForJob(const PrinterEntry& printer, DWORD job, Clock::duration timeou
                     (mine->position > 1 ? ", " + std::to_string(mine->position - 1) + " job(s) before it" : ""));
     }
     if (mine->status & JOB_STATUS_PAUSED) return {Waited::kHeld, mine->status, 1};
+    const auto now = Clock::now();
     if (mine->status & JOB_STATUS_ERROR) {
-      if (!portTrouble) portTroubleSince = Clock::now();
+      if (!portTrouble) portTroubleSince = now;
       portTrouble = true;
-      if (Clock::now() - portTroubleSince >= kPortPatience) return {Waited::kNoPort, mine->status, 1};
+      if (now - portTroubleSince >= kPortPatience) return {Waited::kNoPort, mine->status, 1};
     } else {
       portTrouble = false;
     }
     // While the printer reports an error its job is held by the language monitor.
-    if (Clock::now() >= nextErrorCheck) {
-      nextErrorCheck = Clock::now() + std::chrono::seconds(2);
+    if (now >= nextErrorCheck) {
+      nextErrorCheck = now + kErrorCheckEvery;
       if (long code = PrinterErrorCode(printer.name); code != 1) return {Waited::kPrinterError, mine->status, code};
     }
-    if (Clock::now() - start >= timeout) return {Waited::kTimeOut, mine->status, 1};
-    std::this_thread::sleep_for(kPoll);
+    if (now - start >= timeout) return {Waited::kTimeOut, mine->status, 1};
+    auto next = std::min(nextErrorCheck, start + timeout);
+    if (portTrouble) next = std::min(next, portTroubleSince + kPortPatience);
+    if (progress.On()) next = std::min(next, now + kProgressEvery);
+    changes.Wait(next - Clock::now());
   }
 }
 
@@ -336,7 +374,7 @@ int Print(const Args& args, const Layout& layout) {
   // leave the queue just before.
   const auto deadline = Clock::now() + kPictureWait;
   while (cardsSeen < cards && Clock::now() < deadline) {
-    std::this_thread::sleep_for(kPoll);
+    std::this_thread::sleep_for(kProgressEvery);
     watchCards();
   }
   // Jobs print one after another, and the emulator numbers the cards as they

@@ -23,6 +23,8 @@ constexpr const char* kStoreName = "spooler.db";
 // Anything longer is refused before it is read.
 constexpr uint32_t kMaxFrame = 64u << 20;
 constexpr uint32_t kNullString = 0xFFFFFFFFu;
+// The longest a WaitForPrinterChange request waits; longer waits ask again.
+constexpr uint32_t kMaxChangeWaitMs = 5000;
 
 enum class Request : uint32_t {
   OpenPrinter = 1,
@@ -47,6 +49,7 @@ enum class Request : uint32_t {
   EnumJobs,
   SetJob,
   GetJob,
+  WaitForPrinterChange,
 };
 
 // Appends fields to a body.

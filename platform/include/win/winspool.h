@@ -223,6 +223,24 @@ BOOL SetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD Comma
 // service does not know (any more).
 BOOL GetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD cbBuf, LPDWORD pcbNeeded);
 
+// ---- Change notifications -----------------------------------------------------
+#define PRINTER_CHANGE_ADD_JOB 0x00000100
+#define PRINTER_CHANGE_SET_JOB 0x00000200
+#define PRINTER_CHANGE_DELETE_JOB 0x00000400
+#define PRINTER_CHANGE_WRITE_JOB 0x00000800
+#define PRINTER_CHANGE_JOB 0x0000FF00
+
+// Job changes only (fdwFilter within PRINTER_CHANGE_JOB, no notify options).
+// The handle is signalled (WaitForSingleObject) once a job of the printer has
+// changed after the call, or after the last FindNextPrinterChangeNotification,
+// which says in *pdwChange what changed and waits anew.
+// INVALID_HANDLE_VALUE on failure.
+HANDLE FindFirstPrinterChangeNotification(HANDLE hPrinter, DWORD fdwFilter, DWORD fdwOptions,
+                                          LPVOID pPrinterNotifyOptions);
+BOOL FindNextPrinterChangeNotification(HANDLE hChange, PDWORD pdwChange, LPVOID pvReserved,
+                                       LPVOID* ppPrinterNotifyInfo);
+BOOL FindClosePrinterChangeNotification(HANDLE hChange);
+
 // ---- Printer events sent to the driver user interface -----------------------
 #define PRINTER_EVENT_CONFIGURATION_CHANGE 0
 #define PRINTER_EVENT_ADD_CONNECTION 1
