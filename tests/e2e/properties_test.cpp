@@ -17,7 +17,7 @@
 #include <thread>
 
 #include "t65/automation.h"
-#include "tests/tools/run_program.h"
+#include "tests/support/run_program.h"
 #include "ui/resources/ids.h"
 #include "win/kernel.h"
 #include "win/prsht.h"

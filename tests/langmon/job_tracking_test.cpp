@@ -27,7 +27,8 @@ using t65::test::Bytes;
 constexpr const char16_t* kPrinter = u"Card Printer";
 
 // The printer's side of the port split into the job's bytes and the
-// commands that went between them, with the job offset each went at.
+// commands that went between them, with the job offset each went at. Commands
+// before the job's first byte found the printer in no job and are left out.
 struct PortTraffic {
   Bytes job;
   std::vector<std::pair<size_t, std::string>> between;
@@ -40,7 +41,7 @@ PortTraffic Split(const std::string& written) {
     bool command = false;
     for (const std::string& c : kCommands) {
       if (written.compare(i, c.size(), c) == 0) {
-        t.between.emplace_back(t.job.size(), c.substr(3));
+        if (!t.job.empty()) t.between.emplace_back(t.job.size(), c.substr(3));
         i += c.size();
         command = true;
         break;

@@ -1,5 +1,6 @@
 // The Card page driven as a user drives it: copies kept within their range,
-// units and the printable size, card size and orientation, the About dialog.
+// units and the printable size, card size and orientation, the About dialog,
+// Test Print.
 #include <gtest/gtest.h>
 
 #include "tests/ui/sheet_fixture.h"
@@ -105,6 +106,36 @@ TEST_F(CardPageTest, UtilitiesThatCannotStartSaySo) {
     EXPECT_TRUE(box.flags & MB_ICONINFORMATION);
     EXPECT_EQ(box.window.caption.substr(0, 4), u"T65 ");  // the record's device name
   }
+  EXPECT_TRUE(automation::Click(sheet_, IDCANCEL));
+}
+
+// Test Print sends the test card of the ribbon chosen (the progress window
+// names the file); a ribbon with no test card says so and sends nothing.
+TEST_F(CardPageTest, TestPrintSendsTheTestCardOfTheRibbonChosen) {
+  auto progressFile = [] {
+    std::u16string file;
+    for (const automation::LogEntry& e : automation::Log())
+      if (e.kind == automation::LogEntry::Shown && e.window.caption == u"Print Progress")
+        for (const automation::ControlInfo& c : e.window.controls)
+          if (c.id == IDC_PROGRESS_FILE) file = c.text.substr(c.text.find_last_of(u'\\') + 1);
+    return file;
+  };
+  automation::ClearLog();
+  ASSERT_TRUE(automation::Click(page_, IDC_CARD_TEST_PRINT));
+  EXPECT_EQ(progressFile(), u"T65Tst.prn");
+  EXPECT_TRUE(MessageBoxes().empty());
+
+  HWND options = ShowPage(sheet_, 1);
+  ASSERT_NE(options, nullptr);
+  ASSERT_TRUE(automation::Choose(options, IDC_OPTIONS_RIBBON, 3));
+  ASSERT_NE(ShowPage(sheet_, 0), nullptr);
+  automation::ClearLog();
+  ASSERT_TRUE(automation::Click(page_, IDC_CARD_TEST_PRINT));
+  EXPECT_EQ(progressFile(), u"");
+  std::vector<automation::LogEntry> boxes = MessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_TRUE(BoxSays(boxes[0],
+                      u"In order to run this Test Print, a YMCKO or YMCKOK ribbon must be installed in the printer."));
   EXPECT_TRUE(automation::Click(sheet_, IDCANCEL));
 }
 

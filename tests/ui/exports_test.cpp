@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "settings/record.h"
-#include "tests/settings/printer_fixture.h"
+#include "tests/support/printer_fixture.h"
 #include "win/compstui.h"
 #include "win/kernel.h"
 #include "win/user.h"

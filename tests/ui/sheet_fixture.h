@@ -7,7 +7,7 @@
 
 #include "settings/record.h"
 #include "t65/automation.h"
-#include "tests/settings/printer_fixture.h"
+#include "tests/support/printer_fixture.h"
 #include "win/winddiui.h"
 
 namespace t65::test {

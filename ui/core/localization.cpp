@@ -135,7 +135,7 @@ bool BeginLocalization(LPCWSTR model, LPCWSTR printer, LPCWSTR maker, bool witho
     ok = ReadDriver(printer, driver, directory);
     if (!withoutLocalizer) AttachLocalizer(model, driver, maker);
     WCHAR file[MAX_PATH] = {};
-    if (ok && LoadStringW(UiModule(), IDS_RESOURCE_DLL, file, MAX_PATH) > 0)
+    if (ok && LoadStringW(UiModule(), IDS_RESOURCE_MODULE, file, MAX_PATH) > 0)
       g_resources = LoadLibraryW((directory + u"\\" + file).c_str());
     std::memset(g_titles, 0, sizeof g_titles);
   }

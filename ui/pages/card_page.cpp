@@ -10,6 +10,7 @@
 #include "ui/core/localization.h"
 #include "ui/pages/page_controls.h"
 #include "ui/pages/page_protocol.h"
+#include "ui/pages/raw_file.h"
 #include "ui/pages/pages.h"
 #include "ui/resources/ids.h"
 #include "win/commctrl.h"
@@ -94,6 +95,19 @@ void StartUtility(HWND page, SheetContext* c, int id) {
   }
 }
 
+// Test Print sends the test card of the installed ribbon's kind from the
+// driver's directory, then lets the status monitor follow it.
+void TestPrint(HWND page, SheetContext* c) {
+  const LONG ribbon = c->record.priv.DEVICE_Ribbon;
+  if (ribbon != 0 && ribbon != 2) {
+    PageMessage(page, c, IDS_TEST_PRINT_RIBBON, MB_OK | MB_ICONINFORMATION);
+    return;
+  }
+  SendFileRaw(c->printer, MAKEINTRESOURCEW(ribbon == 0 ? IDS_TEST_PRINT_YMCKO : IDS_TEST_PRINT_YMCKOK), page, TRUE);
+  std::u16string printer;
+  if (SheetPrinterName(c, &printer)) LaunchStatusMonitor(page, printer.c_str());
+}
+
 BOOL Command(HWND page, SheetContext* c, WPARAM wParam, LPARAM lParam) {
   switch (LOWORD(wParam)) {
     case IDC_PAGE_REFRESH:
@@ -131,6 +145,9 @@ BOOL Command(HWND page, SheetContext* c, WPARAM wParam, LPARAM lParam) {
     case IDC_CARD_DIAGNOSTICS:
     case IDC_CARD_CLEAN:
       if (HIWORD(wParam) == BN_CLICKED) StartUtility(page, c, LOWORD(wParam));
+      return TRUE;
+    case IDC_CARD_TEST_PRINT:
+      if (HIWORD(wParam) == BN_CLICKED) TestPrint(page, c);
       return TRUE;
     case IDC_CARD_ABOUT:
       ShowAboutDialog(page, c);
