@@ -64,7 +64,9 @@ BOOL InstallPrinter(const std::u16string& name, const std::u16string& port, std:
   info.pPortName = W(portName);
   info.pDriverName = W(driver);
   info.pDatatype = W(datatype);
-  info.Attributes = PRINTER_ATTRIBUTE_LOCAL;
+  // The driver speaks with the printer through its language monitor: the
+  // printer is bidirectional, and its print jobs start the status monitor.
+  info.Attributes = PRINTER_ATTRIBUTE_LOCAL | PRINTER_ATTRIBUTE_ENABLE_BIDI;
   HANDLE h = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
   if (!h) {
     step = "AddPrinterW";
