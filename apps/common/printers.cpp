@@ -14,18 +14,23 @@ namespace {
 
 constexpr char kNoAnswer[] = "the printer does not answer (for the emulator: t65 print starts it)";
 
-struct Printer {
-  HANDLE h = nullptr;
-  explicit Printer(const std::u16string& name) {
-    std::u16string n = name;
-    if (!OpenPrinterW(n.data(), &h, nullptr)) h = nullptr;
-  }
-  ~Printer() {
-    if (h) ClosePrinter(h);
-  }
-};
-
 }  // namespace
+
+OpenedPrinter::OpenedPrinter(const std::u16string& name, DWORD access) : name_(name) {
+  PRINTER_DEFAULTSW defaults{nullptr, nullptr, access};
+  if (!OpenPrinterW(name_.data(), &h_, access ? &defaults : nullptr)) h_ = nullptr;
+}
+
+OpenedPrinter::~OpenedPrinter() {
+  if (h_) ClosePrinter(h_);
+}
+
+bool ReadPrinterInfo2(HANDLE printer, std::vector<BYTE>& buffer) {
+  DWORD needed = 0;
+  if (!GetPrinterW(printer, 2, nullptr, 0, &needed) && GetLastError() != ERROR_INSUFFICIENT_BUFFER) return false;
+  buffer.assign(needed, 0);
+  return GetPrinterW(printer, 2, buffer.data(), needed, &needed);
+}
 
 bool ListPrinters(std::vector<PrinterEntry>& printers) {
   // The size probe gets a buffer too: with nothing to list it is the only call.
@@ -75,8 +80,8 @@ bool ChoosePrinter(const std::string& requested, PrinterEntry& printer, std::str
 }
 
 DWORD ReadPrinterData(const std::u16string& printer, const std::string& valueName, std::string& text) {
-  Printer p(printer);
-  if (!p.h) return GetLastError();
+  OpenedPrinter p(printer);
+  if (!p) return GetLastError();
   std::u16string name = FromUtf8(valueName);
   // Room for any usual answer: a reading asked of the printer is asked again
   // at every call, so a size probe first would cost an exchange of its own.
@@ -84,7 +89,7 @@ DWORD ReadPrinterData(const std::u16string& printer, const std::string& valueNam
   std::vector<BYTE> value(4096);
   for (int attempt = 0; attempt < 3 && error == ERROR_MORE_DATA; ++attempt) {
     if (needed > value.size()) value.resize(needed);
-    error = GetPrinterDataW(p.h, name.data(), &type, value.data(), static_cast<DWORD>(value.size()), &needed);
+    error = GetPrinterDataW(p.get(), name.data(), &type, value.data(), static_cast<DWORD>(value.size()), &needed);
   }
   if (error != ERROR_SUCCESS) return error;
   const char* bytes = reinterpret_cast<const char*>(value.data());
@@ -96,11 +101,11 @@ DWORD ReadPrinterData(const std::u16string& printer, const std::string& valueNam
 }
 
 bool ListJobs(const std::u16string& printer, std::vector<JobEntry>& jobs) {
-  Printer p(printer);
-  if (!p.h) return false;
+  OpenedPrinter p(printer);
+  if (!p) return false;
   DWORD needed = 0, count = 0;
   std::vector<BYTE> buffer(1);
-  while (!EnumJobsW(p.h, 0, 0xFFFFFFFF, 1, buffer.data(), static_cast<DWORD>(buffer.size()), &needed, &count)) {
+  while (!EnumJobsW(p.get(), 0, 0xFFFFFFFF, 1, buffer.data(), static_cast<DWORD>(buffer.size()), &needed, &count)) {
     if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || needed <= buffer.size()) return false;
     buffer.resize(needed);
   }
@@ -113,11 +118,11 @@ bool ListJobs(const std::u16string& printer, std::vector<JobEntry>& jobs) {
 }
 
 bool GetJob(const std::u16string& printer, DWORD id, JobEntry& job) {
-  Printer p(printer);
-  if (!p.h) return false;
+  OpenedPrinter p(printer);
+  if (!p) return false;
   DWORD needed = 0;
   std::vector<BYTE> buffer(sizeof(JOB_INFO_1W));
-  while (!GetJobW(p.h, id, 1, buffer.data(), static_cast<DWORD>(buffer.size()), &needed)) {
+  while (!GetJobW(p.get(), id, 1, buffer.data(), static_cast<DWORD>(buffer.size()), &needed)) {
     if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || needed <= buffer.size()) return false;
     buffer.resize(needed);
   }

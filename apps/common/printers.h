@@ -8,6 +8,27 @@
 
 namespace t65::client {
 
+// A printer opened for as long as the object lives (`access` 0: no
+// defaults, as OpenPrinterW with none).
+class OpenedPrinter {
+ public:
+  explicit OpenedPrinter(const std::u16string& name, DWORD access = 0);
+  ~OpenedPrinter();
+  OpenedPrinter(const OpenedPrinter&) = delete;
+  OpenedPrinter& operator=(const OpenedPrinter&) = delete;
+  explicit operator bool() const { return h_ != nullptr; }
+  HANDLE get() const { return h_; }
+  LPWSTR name() { return name_.data(); }
+
+ private:
+  std::u16string name_;
+  HANDLE h_ = nullptr;
+};
+
+// The printer's PRINTER_INFO_2W with its strings, in `buffer`; false with the
+// last error set.
+bool ReadPrinterInfo2(HANDLE printer, std::vector<BYTE>& buffer);
+
 struct PrinterEntry {
   std::u16string name;
   std::string port;

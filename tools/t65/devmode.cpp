@@ -6,6 +6,7 @@
 
 #include "apps/common/driver_settings.h"
 #include "apps/common/install.h"
+#include "apps/common/printers.h"
 #include "t65/platform.h"
 #include "t65/spooler.h"
 #include "tools/t65/cli.h"
@@ -26,31 +27,6 @@ constexpr char kUsage[] =
     "       t65 devmode show --default [--printer NAME]   the printer's stored default record; without\n"
     "                                                     --printer, of a T65 printer installed on a\n"
     "                                                     spooler of its own in a temporary directory\n";
-
-class Printer {
- public:
-  explicit Printer(const std::string& name) : name_(FromUtf8(name)) { ok_ = OpenPrinterW(name_.data(), &h_, nullptr); }
-  ~Printer() {
-    if (ok_) ClosePrinter(h_);
-  }
-  Printer(const Printer&) = delete;
-  Printer& operator=(const Printer&) = delete;
-  explicit operator bool() const { return ok_; }
-  HANDLE get() const { return h_; }
-
-  // PRINTER_INFO_2 with its strings, in `buffer`.
-  bool Info(std::vector<BYTE>& buffer) {
-    DWORD needed = 0;
-    if (!GetPrinterW(h_, 2, nullptr, 0, &needed) && GetLastError() != ERROR_INSUFFICIENT_BUFFER) return false;
-    buffer.assign(needed, 0);
-    return GetPrinterW(h_, 2, buffer.data(), needed, &needed);
-  }
-
- private:
-  std::u16string name_;
-  HANDLE h_ = nullptr;
-  BOOL ok_ = FALSE;
-};
 
 // Writes what the printer driver's conversion makes of `in` (or its default).
 int Convert(const std::string& printerName, const std::vector<BYTE>* in, DWORD mode, const std::string& outPath) {
@@ -91,10 +67,10 @@ int Show(std::vector<BYTE>& bytes, const std::string& source) {
 }
 
 int ShowStoredDefault(const std::string& printerName) {
-  Printer printer(printerName);
+  OpenedPrinter printer(FromUtf8(printerName));
   if (!printer) return Failure("OpenPrinterW " + printerName);
   std::vector<BYTE> info;
-  if (!printer.Info(info)) return Failure("GetPrinterW");
+  if (!ReadPrinterInfo2(printer.get(), info)) return Failure("GetPrinterW");
   const DEVMODEW* dm = reinterpret_cast<const PRINTER_INFO_2W*>(info.data())->pDevMode;
   if (!dm) {
     std::cerr << "t65: printer " << printerName << " has no stored default record\n";

@@ -88,34 +88,10 @@ void DrawSheet(const std::string& dir, const std::atomic<bool>* sheetEnded, std:
   t65::automation::Click(sheet, IDCANCEL);
 }
 
-class Printer {
- public:
-  Printer(const std::u16string& name, DWORD access) : name_(name) {
-    PRINTER_DEFAULTSW defaults{nullptr, nullptr, access};
-    ok_ = OpenPrinterW(name_.data(), &h_, access ? &defaults : nullptr);
-  }
-  ~Printer() {
-    if (ok_) ClosePrinter(h_);
-  }
-  Printer(const Printer&) = delete;
-  Printer& operator=(const Printer&) = delete;
-  explicit operator bool() const { return ok_; }
-  HANDLE get() const { return h_; }
-  LPWSTR name() { return name_.data(); }
-
- private:
-  std::u16string name_;
-  HANDLE h_ = nullptr;
-  BOOL ok_ = FALSE;
-};
-
 // The printer's stored default record; empty when it has none.
 std::vector<BYTE> StoredDefault(HANDLE printer) {
-  DWORD needed = 0;
   std::vector<BYTE> info;
-  if (!GetPrinterW(printer, 2, nullptr, 0, &needed) && GetLastError() != ERROR_INSUFFICIENT_BUFFER) return {};
-  info.assign(needed, 0);
-  if (!GetPrinterW(printer, 2, info.data(), needed, &needed)) return {};
+  if (!ReadPrinterInfo2(printer, info)) return {};
   const DEVMODEW* dm = reinterpret_cast<const PRINTER_INFO_2W*>(info.data())->pDevMode;
   if (!dm) return {};
   const auto* bytes = reinterpret_cast<const BYTE*>(dm);
@@ -123,7 +99,7 @@ std::vector<BYTE> StoredDefault(HANDLE printer) {
 }
 
 // The sheet the options ask for: 1 OK, 0 cancelled, -1 failed.
-int RunSheet(const Args& args, Printer& printer, std::vector<BYTE>& in, std::vector<BYTE>& out) {
+int RunSheet(const Args& args, OpenedPrinter& printer, std::vector<BYTE>& in, std::vector<BYTE>& out) {
   if (args.Has("--device")) {
     // FALSE for Cancel as for a sheet that could not be shown: the last
     // error tells them apart.
@@ -165,7 +141,7 @@ int PropertiesVerb(int argc, char** argv) {
     std::cerr << "t65: " << error << "\n";
     return kExitFailed;
   }
-  Printer printer(entry.name, 0);
+  OpenedPrinter printer(entry.name);
   if (!printer) return Failure("OpenPrinterW " + ToUtf8(entry.name));
   std::vector<BYTE> in;
   const std::string settingsFile = args.Get("--settings");
@@ -211,7 +187,7 @@ int PropertiesVerb(int argc, char** argv) {
     std::cout << "wrote " << settingsFile << "\n";
     return kExitOk;
   }
-  Printer admin(entry.name, PRINTER_ALL_ACCESS);
+  OpenedPrinter admin(entry.name, PRINTER_ALL_ACCESS);
   if (!admin) return Failure("OpenPrinterW " + ToUtf8(entry.name) + " to administer it");
   if (!t65::settings::StorePrinterDefault(admin.get(), reinterpret_cast<const DEVMODEW*>(out.data())))
     return Failure("storing the printer's default record");
