@@ -18,6 +18,7 @@
 
 #include "apps/common/driver_settings.h"
 #include "apps/common/install.h"
+#include "fuzz/driver_files.h"
 #include "t65/spooler.h"
 
 namespace {
@@ -27,6 +28,7 @@ constexpr char16_t kPrinter[] = u"Card Printer";
 class PrinterSetup {
  public:
   PrinterSetup() {
+    t65fuzz::KeepDriverFilesLoaded();
     dir_ = (std::filesystem::temp_directory_path() / "t65-fuzz-XXXXXX").string();
     if (!::mkdtemp(dir_.data())) std::abort();
     service_ = std::make_unique<t65::spooler::EmbeddedService>(dir_);

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "apps/common/install.h"
+#include "fuzz/driver_files.h"
 #include "t65/spooler.h"
 #include "win/winspool.h"
 #include "wire.h"
@@ -35,6 +36,7 @@ constexpr char16_t kPrinter[] = u"Card Printer";
 class ServiceSetup {
  public:
   ServiceSetup() {
+    t65fuzz::KeepDriverFilesLoaded();
     parent_ = (std::filesystem::temp_directory_path() / "t65-fuzz-XXXXXX").string();
     if (!::mkdtemp(parent_.data())) Fail("no temporary directory");
     state_ = parent_ + "/state";
