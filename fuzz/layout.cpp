@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 
-#include "fuzz/fuzz_file.h"
+#include "fuzz/temp_files.h"
 #include "tools/t65/layout.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "apps/common/picture.h"
-#include "fuzz/fuzz_file.h"
+#include "fuzz/temp_files.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const t65fuzz::InputFile file("picture.png");

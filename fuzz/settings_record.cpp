@@ -3,22 +3,20 @@
 // reached as the spooler reaches it, against a spooler on a thread with one
 // printer. The record's own sizes are arbitrary; the buffer holds what they
 // claim, zeros after the input's bytes.
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "apps/common/driver_settings.h"
 #include "apps/common/install.h"
 #include "fuzz/driver_files.h"
+#include "fuzz/leaks_at_exit.h"
+#include "fuzz/temp_files.h"
 #include "t65/spooler.h"
 
 namespace {
@@ -29,27 +27,24 @@ class PrinterSetup {
  public:
   PrinterSetup() {
     t65fuzz::KeepDriverFilesLoaded();
-    dir_ = (std::filesystem::temp_directory_path() / "t65-fuzz-XXXXXX").string();
-    if (!::mkdtemp(dir_.data())) std::abort();
-    service_ = std::make_unique<t65::spooler::EmbeddedService>(dir_);
     std::string step;
-    if (!service_->Ok() || !t65::client::InstallPrinter(kPrinter, t65::client::kDefaultPort, step)) {
-      std::fprintf(stderr, "cannot set the printer up: %s %s\n", service_->Error().c_str(), step.c_str());
+    if (!service_.Ok() || !t65::client::InstallPrinter(kPrinter, t65::client::kDefaultPort, step)) {
+      std::fprintf(stderr, "cannot set the printer up: %s %s\n", service_.Error().c_str(), step.c_str());
       std::abort();
     }
   }
-  ~PrinterSetup() {
-    service_.reset();
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
 
  private:
-  std::string dir_;
-  std::unique_ptr<t65::spooler::EmbeddedService> service_;
+  t65fuzz::TempDirectory dir_;
+  t65::spooler::EmbeddedService service_{dir_.Path()};
 };
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  t65fuzz::LeaksAtExitOnly(argc, argv);
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static PrinterSetup setup;

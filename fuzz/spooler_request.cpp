@@ -19,6 +19,8 @@
 
 #include "apps/common/install.h"
 #include "fuzz/driver_files.h"
+#include "fuzz/leaks_at_exit.h"
+#include "fuzz/temp_files.h"
 #include "t65/spooler.h"
 #include "win/winspool.h"
 #include "wire.h"
@@ -37,9 +39,6 @@ class ServiceSetup {
  public:
   ServiceSetup() {
     t65fuzz::KeepDriverFilesLoaded();
-    parent_ = (std::filesystem::temp_directory_path() / "t65-fuzz-XXXXXX").string();
-    if (!::mkdtemp(parent_.data())) Fail("no temporary directory");
-    state_ = parent_ + "/state";
     {
       // Installed by an administrator, then served to ordinary users alone.
       t65::spooler::EmbeddedService admin(state_);
@@ -56,11 +55,6 @@ class ServiceSetup {
     service_ = t65::spooler::StartService(state_, std::move(options), error);
     if (!service_) Fail(error.c_str());
     printers_ = Printers();
-  }
-  ~ServiceSetup() {
-    service_.reset();
-    std::error_code ec;
-    std::filesystem::remove_all(parent_, ec);
   }
 
   int Connect() const {
@@ -91,18 +85,23 @@ class ServiceSetup {
   void Check() const {
     if (Printers() != printers_) Fail("a client that is no administrator changed the printers");
     int entries = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(parent_)) ++entries;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(parent_.Path())) ++entries;
     if (entries != 1) Fail("something was written beside the state directory");
   }
 
  private:
-  std::string parent_;
-  std::string state_;
+  t65fuzz::TempDirectory parent_;
+  const std::string state_ = parent_.Path() + "/state";
   t65::spooler::ServicePtr service_;
   std::vector<BYTE> printers_;
 };
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  t65fuzz::LeaksAtExitOnly(argc, argv);
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static ServiceSetup setup;
