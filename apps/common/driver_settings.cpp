@@ -1,5 +1,8 @@
 #include "apps/common/driver_settings.h"
 
+#include <algorithm>
+#include <cstddef>
+
 #include "t65/platform.h"
 #include "win/kernel.h"
 #include "win/winspool.h"
@@ -51,11 +54,13 @@ BOOL ConvertDevMode(const std::u16string& printer, const DEVMODEW* in, DWORD mod
     step = "GetProcAddress DrvConvertDevMode";
     return FALSE;
   }
-  // The driver may change what it is given: it gets a copy.
+  // The driver may change what it is given: it gets a copy, which holds the
+  // header up to dmFields even when the record claims to be smaller, as the
+  // driver reads the sizes there from any record.
   std::vector<BYTE> input;
   if (in) {
     const auto* bytes = reinterpret_cast<const BYTE*>(in);
-    input.assign(bytes, bytes + in->dmSize + in->dmDriverExtra);
+    input.assign(bytes, bytes + std::max<size_t>(offsetof(DEVMODEW, dmFields), size_t{in->dmSize} + in->dmDriverExtra));
   }
   LONG size = kRecordRoom;
   for (int attempt = 0; attempt < 2; ++attempt) {

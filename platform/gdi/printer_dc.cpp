@@ -2,6 +2,8 @@
 // pages, resets and escapes.
 #include "platform/gdi/printer_dc.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "platform/gdi/guard.h"
@@ -49,10 +51,13 @@ bool Query(HANDLE printer, bool driver, std::vector<BYTE>& buffer) {
   return get(buffer.data(), needed);
 }
 
+// The header up to dmFields is copied even from a record that claims to be
+// smaller: the driver reads the sizes there from any record.
 std::vector<BYTE> CopyDevmode(const DEVMODEW* dm) {
   if (!dm) return {};
   auto* p = reinterpret_cast<const BYTE*>(dm);
-  return std::vector<BYTE>(p, p + dm->dmSize + dm->dmDriverExtra);
+  return std::vector<BYTE>(p,
+                           p + std::max<size_t>(offsetof(DEVMODEW, dmFields), size_t{dm->dmSize} + dm->dmDriverExtra));
 }
 
 }  // namespace

@@ -19,7 +19,14 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr DWORD ERROR_DLL_INIT_FAILED = 1114;
-typedef BOOL (*EntryPoint)(HINSTANCE, DWORD, LPVOID);
+// A library's entry point, called through its own type: DllMain and
+// DllEntryPoint take the module as an HINSTANCE, a driver's DllInitialize
+// takes it as a HANDLE.
+struct EntryPoint {
+  BOOL(WINAPI* main)(HINSTANCE, DWORD, LPVOID) = nullptr;
+  BOOL(WINAPI* initialize)(HANDLE, DWORD, LPVOID) = nullptr;
+  explicit operator bool() const { return main || initialize; }
+};
 
 struct Module {
   HMODULE base = nullptr;
@@ -106,14 +113,19 @@ Module* FindPlatform(const std::string& name) {
 }
 
 EntryPoint FindEntryPoint(void* dl) {
-  for (const char* name : {"DllMain", "DllEntryPoint", "DllInitialize"})
-    if (void* p = dlsym(dl, name)) return reinterpret_cast<EntryPoint>(p);
-  return nullptr;
+  EntryPoint entry;
+  for (const char* name : {"DllMain", "DllEntryPoint"})
+    if (void* p = dlsym(dl, name)) {
+      entry.main = reinterpret_cast<decltype(entry.main)>(p);
+      return entry;
+    }
+  if (void* p = dlsym(dl, "DllInitialize")) entry.initialize = reinterpret_cast<decltype(entry.initialize)>(p);
+  return entry;
 }
 
 BOOL CallEntry(EntryPoint entry, HMODULE base, DWORD reason) {
   try {
-    return entry(base, reason, nullptr);
+    return entry.main ? entry.main(base, reason, nullptr) : entry.initialize(base, reason, nullptr);
   } catch (...) {
     return FALSE;
   }

@@ -46,9 +46,12 @@ bool DecodeDib(const uint8_t* data, size_t size, size_t pixelsAt, Rgba* out) {
   uint16_t bits = U16(data + 14);
   uint32_t compression = U32(data + 16);
   uint32_t used = U32(data + 32);
+  // A negative height is a top-down picture; the sides are bounded before
+  // the height is made positive.
   bool topDown = height < 0;
+  if (width <= 0 || height == 0 || width > kMaxSide || height > kMaxSide || height < -kMaxSide || U16(data + 12) != 1)
+    return false;
   if (topDown) height = -height;
-  if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide || U16(data + 12) != 1) return false;
   if (compression != BI_RGB && !(compression == 3 && bits == 32)) return false;  // 3: bit fields, read as B, G, R, x
   if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32) return false;
   size_t colours = bits <= 8 ? (used ? used : 1u << bits) : 0;

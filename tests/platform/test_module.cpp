@@ -6,11 +6,13 @@
 
 #include "win/kernel.h"
 
+// DllMain takes the module as an HINSTANCE, a driver's DllInitialize as a HANDLE.
 #ifndef ENTRY_NAME
 #define ENTRY_NAME DllMain
+#define ENTRY_MODULE HINSTANCE
 #endif
 
-extern "C" __attribute__((visibility("default"))) BOOL WINAPI ENTRY_NAME(HINSTANCE hModule, DWORD reason, LPVOID) {
+extern "C" __attribute__((visibility("default"))) BOOL WINAPI ENTRY_NAME(ENTRY_MODULE hModule, DWORD reason, LPVOID) {
   if (const char* log = std::getenv("T65_TEST_MODULE_LOG")) {
     if (FILE* f = std::fopen(log, "a")) {
       std::fprintf(f, "%s %p\n", reason == DLL_PROCESS_ATTACH ? "attach" : "detach", static_cast<void*>(hModule));
