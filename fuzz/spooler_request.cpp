@@ -23,7 +23,7 @@
 #include "fuzz/temp_files.h"
 #include "t65/spooler.h"
 #include "win/winspool.h"
-#include "wire.h"
+#include "t65/spooler_wire.h"
 
 namespace {
 
