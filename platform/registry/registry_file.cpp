@@ -1,5 +1,9 @@
 #include "registry_file.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -98,6 +102,18 @@ bool SetRegistryValue(std::u16string_view key, std::u16string_view name, std::u1
       (!valueName.empty() && (valueName[0] == u'[' || valueName[0] == u';' || valueName[0] == u'#')))
     return false;
   const std::string entry = (valueName.empty() ? std::string("@") : ToUtf8(valueName)) + "=" + ToUtf8(value);
+  // Programs installing at the same time write one after the other, each on
+  // what the one before wrote, each through a temporary file of its own.
+  const std::string file = RegistryFilePath();
+  const int lock = open((file + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (lock < 0 || flock(lock, LOCK_EX) != 0) {
+    if (lock >= 0) close(lock);
+    return false;
+  }
+  struct Unlock {
+    int fd;
+    ~Unlock() { close(fd); }
+  } unlock{lock};
   std::vector<std::string> lines = ReadLines();
   // Find the key's section, then the value's line or the section's end.
   size_t insertAt = 0;
@@ -127,8 +143,7 @@ bool SetRegistryValue(std::u16string_view key, std::u16string_view name, std::u1
   } else if (!replaced) {
     lines.insert(lines.begin() + static_cast<long>(insertAt), entry);
   }
-  const std::string file = RegistryFilePath();
-  const std::string temp = file + ".tmp";
+  const std::string temp = file + ".tmp" + std::to_string(getpid());
   {
     std::ofstream out(temp, std::ios::binary | std::ios::trunc);
     for (const std::string& line : lines) out << line << '\n';

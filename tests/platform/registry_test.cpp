@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "t65/registry.h"
 #include "tests/support/temp_dir.h"
@@ -61,6 +63,26 @@ TEST_F(Registry, WrittenValuesAreReadBackIgnoringCase) {
   EXPECT_EQ(RegCloseKey(child), ERROR_SUCCESS);
   EXPECT_EQ(RegCloseKey(parent), ERROR_SUCCESS);
   EXPECT_EQ(RegCloseKey(parent), ERROR_INVALID_HANDLE);
+}
+
+// Installers that write at the same time each keep every value they wrote.
+TEST_F(Registry, WritersAtTheSameTimeLoseNothing) {
+  constexpr int kWriters = 4, kValues = 10;
+  std::vector<std::thread> writers;
+  for (int w = 0; w < kWriters; ++w)
+    writers.emplace_back([w] {
+      for (int v = 0; v < kValues; ++v) {
+        std::string name = "W" + std::to_string(w) + "V" + std::to_string(v);
+        EXPECT_TRUE(t65::SetRegistryValue(kDriverKey, std::u16string(name.begin(), name.end()), u"x")) << name;
+      }
+    });
+  for (std::thread& t : writers) t.join();
+  for (int w = 0; w < kWriters; ++w)
+    for (int v = 0; v < kValues; ++v) {
+      std::string name = "W" + std::to_string(w) + "V" + std::to_string(v);
+      std::u16string value;
+      EXPECT_EQ(Read(kDriverKey, std::u16string(name.begin(), name.end()).c_str(), &value), ERROR_SUCCESS) << name;
+    }
 }
 
 TEST_F(Registry, MissesAndShortBuffers) {
