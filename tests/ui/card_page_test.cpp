@@ -71,6 +71,8 @@ TEST_F(CardPageTest, AboutShowsTheDriverVersionAndThePrinter) {
     EXPECT_EQ(automation::Text(about, IDC_ABOUT_PRINTER_LABEL), u"Printer Name:");
     EXPECT_FALSE(automation::Text(about, IDC_ABOUT_PRINTER).empty());
     EXPECT_TRUE(automation::Click(about, IDOK));
+    // Gone once its modal loop has given the sheet back its input.
+    EXPECT_TRUE(automation::WaitUntilGone(about));
   });
   EXPECT_TRUE(automation::Click(page_, IDC_CARD_ABOUT));
   click.join();
