@@ -217,7 +217,7 @@ TEST(SettingsTest, ReadTextsCarryTheirRanges) {
 template <class Record>
 struct Loaded : Record {
   explicit Loaded(const std::string& text) { this->m_Text = text; }
-  std::string Command() {
+  std::string CommandText() {
     DWORD count = 0;
     const BYTE* bytes = Record::Command(&count);
     return bytes ? std::string(reinterpret_cast<const char*>(bytes), count) : std::string();
@@ -240,10 +240,10 @@ TEST(SettingsTest, StoredTextBecomesWriteCommands) {
   };
   for (const auto& c : cases) {
     Loaded<CDataSettingsInitCard> main(c.stored);
-    EXPECT_EQ(main.Command(), c.main) << c.stored;
+    EXPECT_EQ(main.CommandText(), c.main) << c.stored;
     EXPECT_STREQ(main.Text(), "");  // the stored text is returned once, by the flipper record
     Loaded<CDataSettingsInitFlip> flipper(c.stored);
-    EXPECT_EQ(flipper.Command(), c.flipper) << c.stored;
+    EXPECT_EQ(flipper.CommandText(), c.flipper) << c.stored;
     EXPECT_EQ(flipper.Text(), c.stored);
   }
 }

@@ -20,7 +20,6 @@ namespace {
 using namespace t65::render;
 using Commands = std::vector<std::string>;
 
-constexpr DWORD kWhite = 0xFFFFFF;
 constexpr DWORD kRed = 0x0000FF;    // R in byte 0: yellow and magenta dye
 constexpr DWORD kBlack = 0x000000;  // every dye panel
 

@@ -16,33 +16,16 @@ typedef BOOL (*ConvertProc)(LPWSTR, PDEVMODEW, PDEVMODEW, PLONG, DWORD);
 typedef LONG (*CapabilitiesProc)(HANDLE, LPWSTR, DWORD, PVOID, PDEVMODEW);
 typedef BOOL (*PrinterEventProc)(LPWSTR, INT, DWORD, LPARAM);
 
-template <class F>
-F Export(HMODULE module, const char* name) {
-  return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-}
-
-class UiExportsTest : public test::PrinterFixture {
+class UiExportsTest : public test::ConfigModuleFixture {
  protected:
   void SetUp() override {
-    PrinterFixture::SetUp();
+    ConfigModuleFixture::SetUp();
     if (HasFatalFailure()) return;
-    DWORD needed = 0;
-    GetPrinterDriverW(Printer(), nullptr, 2, nullptr, 0, &needed);
-    std::vector<BYTE> info(needed);
-    ASSERT_TRUE(GetPrinterDriverW(Printer(), nullptr, 2, info.data(), needed, &needed));
-    module_ = LoadLibraryW(reinterpret_cast<DRIVER_INFO_2W*>(info.data())->pConfigFile);
-    ASSERT_NE(module_, nullptr) << GetLastError();
-    convert_ = Export<ConvertProc>(module_, "DrvConvertDevMode");
-    capabilities_ = Export<CapabilitiesProc>(module_, "DrvDeviceCapabilities");
-    printerEvent_ = Export<PrinterEventProc>(module_, "DrvPrinterEvent");
+    convert_ = Export<ConvertProc>("DrvConvertDevMode");
+    capabilities_ = Export<CapabilitiesProc>("DrvDeviceCapabilities");
+    printerEvent_ = Export<PrinterEventProc>("DrvPrinterEvent");
     ASSERT_TRUE(convert_ && capabilities_ && printerEvent_);
   }
-  void TearDown() override {
-    if (module_) FreeLibrary(module_);
-    PrinterFixture::TearDown();
-  }
-
-  HMODULE module_ = nullptr;
   ConvertProc convert_ = nullptr;
   CapabilitiesProc capabilities_ = nullptr;
   PrinterEventProc printerEvent_ = nullptr;

@@ -40,4 +40,20 @@ std::vector<BYTE> PrinterFixture::StoredRecord(std::u16string* printerName) {
   return {bytes, bytes + info->pDevMode->dmSize + info->pDevMode->dmDriverExtra};
 }
 
+void ConfigModuleFixture::SetUp() {
+  PrinterFixture::SetUp();
+  if (HasFatalFailure()) return;
+  DWORD needed = 0;
+  GetPrinterDriverW(Printer(), nullptr, 2, nullptr, 0, &needed);
+  std::vector<BYTE> info(needed);
+  ASSERT_TRUE(GetPrinterDriverW(Printer(), nullptr, 2, info.data(), needed, &needed));
+  module_ = LoadLibraryW(reinterpret_cast<DRIVER_INFO_2W*>(info.data())->pConfigFile);
+  ASSERT_NE(module_, nullptr) << GetLastError();
+}
+
+void ConfigModuleFixture::TearDown() {
+  if (module_) FreeLibrary(module_);
+  PrinterFixture::TearDown();
+}
+
 }  // namespace t65::test

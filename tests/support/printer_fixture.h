@@ -1,6 +1,7 @@
 // A spooler on a thread in a temporary state directory, with one T65 printer
-// installed the way `t65 printer add` installs it; and the same printer with
-// the jobs drawn to it kept in memory.
+// installed the way `t65 printer add` installs it; the same printer with the
+// jobs drawn to it kept in memory; and the same printer with its
+// configuration module loaded the way the spooler loads it.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include "t65/spooler.h"
 #include "tests/support/jobcapture.h"
 #include "tests/support/temp_dir.h"
+#include "win/kernel.h"
 #include "win/winspool.h"
 
 namespace t65::test {
@@ -52,6 +54,21 @@ class CapturingPrinterFixture : public PrinterFixture {
     jobcapture::Stop();
     PrinterFixture::TearDown();
   }
+};
+
+// The printer's configuration module (T65NTUI), loaded by the path the
+// driver's DRIVER_INFO_2 names, its exports looked up by name.
+class ConfigModuleFixture : public PrinterFixture {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  template <class F>
+  F Export(const char* name) {
+    return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module_, name)));
+  }
+
+  HMODULE module_ = nullptr;
 };
 
 }  // namespace t65::test

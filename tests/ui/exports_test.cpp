@@ -19,34 +19,10 @@ namespace {
 using settings::kRecordSize;
 using settings::SettingsRecord;
 
-template <class F>
-F Export(HMODULE module, const char* name) {
-  return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-}
-
-class ExportsTest : public PrinterFixture {
- protected:
-  void SetUp() override {
-    PrinterFixture::SetUp();
-    if (HasFatalFailure()) return;
-    DWORD needed = 0;
-    GetPrinterDriverW(Printer(), nullptr, 2, nullptr, 0, &needed);
-    std::vector<BYTE> info(needed);
-    ASSERT_TRUE(GetPrinterDriverW(Printer(), nullptr, 2, info.data(), needed, &needed));
-    module_ = LoadLibraryW(reinterpret_cast<DRIVER_INFO_2W*>(info.data())->pConfigFile);
-    ASSERT_NE(module_, nullptr) << GetLastError();
-  }
-  void TearDown() override {
-    if (module_) FreeLibrary(module_);
-    PrinterFixture::TearDown();
-  }
-
-  HMODULE module_ = nullptr;
-};
+using ExportsTest = ConfigModuleFixture;
 
 TEST_F(ExportsTest, DocumentPropertiesWithoutPromptFillsOrSizesTheRecord) {
-  auto properties =
-      Export<LONG (*)(HWND, HANDLE, LPWSTR, PDEVMODEW, PDEVMODEW, DWORD)>(module_, "DrvDocumentProperties");
+  auto properties = Export<LONG (*)(HWND, HANDLE, LPWSTR, PDEVMODEW, PDEVMODEW, DWORD)>("DrvDocumentProperties");
   ASSERT_NE(properties, nullptr);
   SettingsRecord out;
   std::memset(&out, 0xAB, sizeof out);
@@ -68,7 +44,7 @@ TEST_F(ExportsTest, DocumentPropertiesWithoutPromptFillsOrSizesTheRecord) {
 
 // Without a compstui structure the sheet export answers from the header.
 TEST_F(ExportsTest, SheetExportWithoutSheetAnswersFromTheHeader) {
-  auto sheets = Export<LONG (*)(PPROPSHEETUI_INFO, LPARAM)>(module_, "DrvDocumentPropertySheets");
+  auto sheets = Export<LONG (*)(PPROPSHEETUI_INFO, LPARAM)>("DrvDocumentPropertySheets");
   ASSERT_NE(sheets, nullptr);
   SettingsRecord out{};
   DOCUMENTPROPERTYHEADER header{};
@@ -82,11 +58,11 @@ TEST_F(ExportsTest, SheetExportWithoutSheetAnswersFromTheHeader) {
   EXPECT_EQ(out.dm.dmSize, settings::kPublicSize);
   EXPECT_EQ(sheets(nullptr, 0), -1);
   PROPSHEETUI_INFO info{};  // no lParamInit
-  EXPECT_EQ(Export<LONG (*)(PPROPSHEETUI_INFO, LPARAM)>(module_, "DrvDevicePropertySheets")(&info, 0), -1);
+  EXPECT_EQ(Export<LONG (*)(PPROPSHEETUI_INFO, LPARAM)>("DrvDevicePropertySheets")(&info, 0), -1);
 }
 
 TEST_F(ExportsTest, DevQueryPrintExNamesWhatIsWrong) {
-  auto query = Export<BOOL (*)(PDEVQUERYPRINT_INFO)>(module_, "DevQueryPrintEx");
+  auto query = Export<BOOL (*)(PDEVQUERYPRINT_INFO)>("DevQueryPrintEx");
   ASSERT_NE(query, nullptr);
   EXPECT_FALSE(query(nullptr));
   WCHAR reason[64] = {};
@@ -113,7 +89,7 @@ TEST_F(ExportsTest, DevQueryPrintExNamesWhatIsWrong) {
 }
 
 TEST_F(ExportsTest, UpgradeRewritesTheFormsOfANamedPrinterOnly) {
-  auto upgrade = Export<BOOL (*)(DWORD, LPBYTE)>(module_, "DrvUpgradePrinter");
+  auto upgrade = Export<BOOL (*)(DWORD, LPBYTE)>("DrvUpgradePrinter");
   ASSERT_NE(upgrade, nullptr);
   DRIVER_UPGRADE_INFO_2 info{};
   info.pPrinterName = PrinterName();
