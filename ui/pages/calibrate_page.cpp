@@ -2,10 +2,11 @@
 // toolbox's calibration of the printer's sensors and settings.
 #include <string>
 
-#include "settings/record.h"
+#include "settings/fields.h"
 #include "ui/core/companions.h"
 #include "ui/core/localization.h"
 #include "ui/pages/page_controls.h"
+#include "ui/pages/page_picture.h"
 #include "ui/pages/page_protocol.h"
 #include "ui/pages/pages.h"
 #include "ui/resources/ids.h"
@@ -45,6 +46,33 @@ void InitPage(HWND page, SheetContext* c) {
     SendMessageW(spin, UDM_SETPOS32, 0, OffsetOf(c, s.field));
     ShowStored(page, c, s.field);
   }
+  KeepPagePicture(c, kPage, CreatePreviewBuffer(page, IDC_CALIBRATE_PICTURE));
+}
+
+// The card in the orientation it is printed, over the whole picture; grey
+// parts of the picture let the page show through.
+void DrawCard(SheetContext* c) {
+  PreviewBuffer* picture = PagePicture(c, kPage);
+  if (!picture) return;
+  const bool rotated = settings::Get(c->record.priv, settings::DEVICE_RotateFront);
+  int name = 0, fallback = 0;
+  if (c->record.dm.dmOrientation == DMORIENT_PORTRAIT) {
+    name = rotated ? IDS_CARD_PORTRAIT_ROTATED_PICTURE : IDS_CARD_PORTRAIT_PICTURE;
+    fallback = rotated ? IDB_CARD_PORTRAIT_ROTATED : IDB_CARD_PORTRAIT;
+  } else {
+    name = rotated ? IDS_CARD_LANDSCAPE_ROTATED_PICTURE : IDS_CARD_LANDSCAPE_PICTURE;
+    fallback = rotated ? IDB_CARD_LANDSCAPE_ROTATED : IDB_CARD_LANDSCAPE;
+  }
+  RECT all = picture->client;
+  FillRect(picture->dc, &all, picture->brush);
+  HBITMAP card = LoadPicture(MAKEINTRESOURCEW(name), fallback);
+  if (!card) return;
+  BITMAP size{};
+  GetObjectW(card, sizeof size, &size);
+  StretchTransparent(picture, card, RGB(128, 128, 128), all.left, all.top, all.right - all.left, all.bottom - all.top,
+                     0, 0, size.bmWidth, size.bmHeight);
+  DeleteObject(card);
+  InvalidateRect(picture->page, nullptr, FALSE);
 }
 
 // Typed text is stored once it is a whole number within the limits; other
@@ -88,6 +116,7 @@ BOOL Command(HWND page, SheetContext* c, WPARAM wParam, LPARAM lParam) {
       *reinterpret_cast<int*>(lParam) = kPageValid;
       return TRUE;
     case IDC_CALIBRATE_DRAW_CARD:
+      DrawCard(c);
       return TRUE;
     case IDC_CALIBRATE_VERTICAL:
     case IDC_CALIBRATE_HORIZONTAL:
@@ -119,6 +148,12 @@ INT_PTR CALLBACK CalibratePageProc(HWND page, UINT msg, WPARAM wParam, LPARAM lP
       case WM_INITDIALOG:
         InitPage(page, c);
         return TRUE;
+      case WM_PAINT:
+        PaintPagePicture(page, c, kPage);
+        return TRUE;
+      case WM_DESTROY:
+        KeepPagePicture(c, kPage, nullptr);
+        return FALSE;
       case WM_NOTIFY: {
         auto* hdr = reinterpret_cast<const NMHDR*>(lParam);
         if (hdr->code == UDN_DELTAPOS)

@@ -9,6 +9,7 @@
 #include "ui/core/exports.h"
 #include "ui/core/localization.h"
 #include "ui/core/supplies.h"
+#include "ui/pages/page_picture.h"
 #include "ui/pages/page_protocol.h"
 #include "ui/pages/pages.h"
 #include "ui/resources/ids.h"
@@ -154,7 +155,39 @@ LONG RibbonIndex(LPCSTR supplyText) {
   return settings::RibbonFromPrinterCode(static_cast<int>(code)).value_or(-1);
 }
 
-void ShowRibbon(HWND page, LPCSTR text) {
+// The picture of the ribbon's kind: none for the black-and-overlay ribbon,
+// the unknown ribbon for internal codes and codes of no list item.
+int RibbonPicture(LONG index) {
+  if (index == 0 || index == 1) return IDB_RIBBON_YMCKO;
+  if (index >= 2 && index <= 7) return IDB_RIBBON_RESIN;
+  if (index == 8) return 0;
+  return IDB_RIBBON_UNKNOWN;
+}
+
+// The picture at its own size, the control made to fit it; without a
+// picture the one shown before stays.
+void ShowRibbonPicture(HWND page, SheetContext* c, LONG index) {
+  const int id = RibbonPicture(index);
+  HBITMAP bitmap =
+      id ? static_cast<HBITMAP>(LoadImageW(UiModule(), MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, 0)) : nullptr;
+  if (!bitmap) return;
+  BITMAP size{};
+  GetObjectW(bitmap, sizeof size, &size);
+  HWND control = GetDlgItem(page, IDC_INFO_PICTURE);
+  RECT r;
+  GetWindowRect(control, &r);
+  POINT corner{r.left, r.top};
+  ScreenToClient(page, &corner);
+  MoveWindow(control, corner.x, corner.y, size.bmWidth, size.bmHeight, TRUE);
+  if (PreviewBuffer* picture = CreatePreviewBuffer(page, IDC_INFO_PICTURE)) {
+    StretchTransparent(picture, bitmap, RGB(128, 128, 128), 0, 0, size.bmWidth, size.bmHeight, 0, 0, size.bmWidth,
+                       size.bmHeight);
+    KeepPagePicture(c, kPage, picture);
+  }
+  DeleteObject(bitmap);
+}
+
+void ShowRibbon(HWND page, SheetContext* c, LPCSTR text) {
   HWND gauge = GetDlgItem(page, IDC_INFO_GAUGE);
   SendMessageW(gauge, PBM_SETRANGE32, 0, 100);
   SendMessageW(gauge, PBM_SETPOS, 0, 0);
@@ -177,6 +210,8 @@ void ShowRibbon(HWND page, LPCSTR text) {
   const std::string line = Fill(Ansi(UiText(IDS_REORDER_LINE)), reorderKnown ? std::string(reorder) : "Unknown");
   SetDlgItemTextA(page, IDC_INFO_REORDER, line.c_str());
   Enable(page, IDC_INFO_REORDER, reorderKnown);
+
+  ShowRibbonPicture(page, c, index);
 }
 
 BOOL CALLBACK DisableChild(HWND child, LPARAM) {
@@ -200,7 +235,7 @@ void ShowSupplies(HWND page, SheetContext* c) {
     EnumChildWindows(page, DisableChild, 0);
     return;
   }
-  ShowRibbon(page, read > 0 ? text : "");
+  ShowRibbon(page, c, read > 0 ? text : "");
   if (c->record.priv.DEVICE_Film != 0) {
     CHAR film[kSupplyTextBytes] = {};
     read = ReadFilmInfo(printer.c_str(), film, sizeof film, kSupplyFresh);
@@ -270,6 +305,12 @@ INT_PTR CALLBACK PrinterInfoPageProc(HWND page, UINT msg, WPARAM wParam, LPARAM 
       case WM_INITDIALOG:
         LocalizeDialog(page, kPage);
         return TRUE;
+      case WM_PAINT:
+        PaintPagePicture(page, c, kPage);
+        return TRUE;
+      case WM_DESTROY:
+        KeepPagePicture(c, kPage, nullptr);
+        return FALSE;
       case WM_COMMAND:
         switch (LOWORD(wParam)) {
           case IDC_PAGE_REFRESH:
