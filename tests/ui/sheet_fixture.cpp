@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "win/commctrl.h"
+#include "win/prsht.h"
 #include "win/winspool.h"
 
 namespace t65::test {
@@ -44,6 +46,42 @@ HWND SheetFixture::ShowPage(HWND sheet, int index) {
   automation::CurrentPage(sheet, &current);
   if (current != index && !automation::ChoosePage(sheet, index)) return nullptr;
   return automation::CurrentPage(sheet);
+}
+
+int SheetFixture::PageIndex(HWND sheet, std::u16string_view title) {
+  HWND tabs = GetDlgItem(sheet, IDC_PS_TABCONTROL);
+  const int count = static_cast<int>(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i) {
+    WCHAR text[128] = {};
+    TCITEMW item{};
+    item.mask = TCIF_TEXT;
+    item.pszText = text;
+    item.cchTextMax = 128;
+    SendMessageW(tabs, TCM_GETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+    if (title == text) return i;
+  }
+  return -1;
+}
+
+void SheetFixture::OpenPage(const settings::SettingsRecord& record, std::u16string_view title) {
+  const auto* bytes = reinterpret_cast<const BYTE*>(&record);
+  sheet_ = OpenDocumentSheet(DM_COPY | DM_MODIFY, std::vector<BYTE>(bytes, bytes + sizeof record));
+  ASSERT_NE(sheet_, nullptr);
+  page_ = ShowPage(sheet_, PageIndex(sheet_, title));
+  ASSERT_NE(page_, nullptr);
+}
+
+bool SheetFixture::Enabled(int id) {
+  for (const automation::ControlInfo& c : automation::Inspect(page_).controls)
+    if (c.id == id) return c.enabled;
+  ADD_FAILURE() << "no control " << id;
+  return false;
+}
+
+const settings::SettingsRecord& SheetFixture::Accept() {
+  EXPECT_TRUE(automation::Click(sheet_, IDOK));
+  EXPECT_EQ(SheetResult(), IDOK);
+  return Output();
 }
 
 }  // namespace t65::test

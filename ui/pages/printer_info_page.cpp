@@ -15,7 +15,6 @@
 #include "ui/resources/ids.h"
 #include "win/commctrl.h"
 #include "win/kernel.h"
-#include "win/winspool.h"
 
 namespace t65::ui {
 
@@ -249,30 +248,34 @@ void ShowSupplies(HWND page, SheetContext* c) {
 
 // ---- Printer values -------------------------------------------------------------
 
-bool ReadValue(SheetContext* c, LPCWSTR name, std::string* value) {
+// A value asked of the printer now: the spooler keeps what the printer
+// answered, so the kept value goes first when the user may administer the
+// printer; otherwise the kept value is read.
+bool ReadValue(const std::u16string& printer, LPCWSTR name, std::string* value) {
   CHAR text[kValueBytes + 1] = {};
-  DWORD type = 0, needed = 0;
-  if (GetPrinterDataW(c->printer, const_cast<LPWSTR>(name), &type, reinterpret_cast<LPBYTE>(text), kValueBytes,
-                      &needed) != ERROR_SUCCESS)
-    return false;
+  int read = ReadSupplyInfo(printer.c_str(), name, text, sizeof text, kSupplyFresh);
+  if (read == -1) read = ReadSupplyInfo(printer.c_str(), name, text, sizeof text, 0);
+  if (read <= 0) return false;
   *value = text;
   return true;
 }
 
 void ShowPrinterValues(HWND page, SheetContext* c) {
+  std::u16string printer;
+  SheetPrinterName(c, &printer);
   std::string value;
-  const bool serial = ReadValue(c, u"SerialNumber", &value);
+  const bool serial = ReadValue(printer, u"SerialNumber", &value);
   SetDlgItemTextA(page, IDC_INFO_SERIAL, serial ? value.c_str() : "Unknown");
   Enable(page, IDC_INFO_SERIAL_LABEL, serial);
   Enable(page, IDC_INFO_SERIAL, serial);
 
-  const bool count = ReadValue(c, u"CardCount", &value);
+  const bool count = ReadValue(printer, u"CardCount", &value);
   SetDlgItemTextA(page, IDC_INFO_CARD_COUNT, count ? value.c_str() : "");
   Enable(page, IDC_INFO_CARD_COUNT_LABEL, count);
   Enable(page, IDC_INFO_CARD_COUNT, count);
 
   // "...Firmware=<version>,..." : the text after the word and its separator.
-  bool version = ReadValue(c, u"VersionInfo", &value);
+  bool version = ReadValue(printer, u"VersionInfo", &value);
   std::string firmware = version ? "" : "Unknown";
   size_t at = version ? value.find("Firmware") : std::string::npos;
   if (at != std::string::npos && at + 9 <= value.size()) {
