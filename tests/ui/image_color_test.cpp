@@ -45,10 +45,12 @@ TEST_F(ImageColorTest, RowsFollowTheRibbonTheSidesAndColourMatching) {
     SCOPED_TRACE(c.name);
     HWND options = Options();
     ASSERT_TRUE(automation::Choose(options, IDC_OPTIONS_RIBBON, c.ribbon));
-    if (automation::CheckState(options, IDC_OPTIONS_BOTH_SIDES) != (c.bothSides ? BST_CHECKED : BST_UNCHECKED))
-      ASSERT_TRUE(automation::Click(options, IDC_OPTIONS_BOTH_SIDES));
-    if (automation::CheckState(options, IDC_OPTIONS_BACK_ONLY) != (c.backOnly ? BST_CHECKED : BST_UNCHECKED))
-      ASSERT_TRUE(automation::Click(options, IDC_OPTIONS_BACK_ONLY));
+    for (auto [id, on] :
+         {std::pair{IDC_OPTIONS_BOTH_SIDES, c.bothSides}, std::pair{IDC_OPTIONS_BACK_ONLY, c.backOnly}}) {
+      if (automation::CheckState(options, id) != (on ? BST_CHECKED : BST_UNCHECKED)) {
+        ASSERT_TRUE(automation::Click(options, id));
+      }
+    }
     // The colour matching list is disabled without colour; it keeps its value.
     automation::Choose(options, IDC_OPTIONS_COLOR_MATCHING, c.colourMatching);
     Colour();

@@ -1,5 +1,6 @@
 #include "tests/ui/sheet_fixture.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "win/commctrl.h"
@@ -48,19 +49,26 @@ HWND SheetFixture::ShowPage(HWND sheet, int index) {
   return automation::CurrentPage(sheet);
 }
 
-int SheetFixture::PageIndex(HWND sheet, std::u16string_view title) {
+std::vector<std::u16string> SheetFixture::TabTitles(HWND sheet) {
+  std::vector<std::u16string> titles;
   HWND tabs = GetDlgItem(sheet, IDC_PS_TABCONTROL);
   const int count = static_cast<int>(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0));
   for (int i = 0; i < count; ++i) {
-    WCHAR text[128] = {};
+    WCHAR title[128] = {};
     TCITEMW item{};
     item.mask = TCIF_TEXT;
-    item.pszText = text;
+    item.pszText = title;
     item.cchTextMax = 128;
     SendMessageW(tabs, TCM_GETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
-    if (title == text) return i;
+    titles.push_back(title);
   }
-  return -1;
+  return titles;
+}
+
+int SheetFixture::PageIndex(HWND sheet, std::u16string_view title) {
+  const std::vector<std::u16string> titles = TabTitles(sheet);
+  auto found = std::find(titles.begin(), titles.end(), title);
+  return found == titles.end() ? -1 : static_cast<int>(found - titles.begin());
 }
 
 void SheetFixture::OpenPage(const settings::SettingsRecord& record, std::u16string_view title) {

@@ -3,6 +3,7 @@
 // a test drives it through the automation.
 #pragma once
 #include <future>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -31,6 +32,8 @@ class SheetFixture : public PrinterFixture {
   // The sheet's page `index` in front; null when it cannot be shown.
   HWND ShowPage(HWND sheet, int index);
 
+  // The titles of the sheet's tabs, in order.
+  static std::vector<std::u16string> TabTitles(HWND sheet);
   // The position of the page with this title in the sheet's tabs; -1 when
   // there is none.
   static int PageIndex(HWND sheet, std::u16string_view title);

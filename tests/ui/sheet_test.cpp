@@ -5,29 +5,11 @@
 
 #include "tests/ui/sheet_fixture.h"
 #include "ui/resources/ids.h"
-#include "win/commctrl.h"
-#include "win/prsht.h"
 
 namespace t65::test {
 namespace {
 
 class SheetTest : public SheetFixture {};
-
-std::vector<std::u16string> TabTitles(HWND sheet) {
-  std::vector<std::u16string> titles;
-  HWND tabs = GetDlgItem(sheet, IDC_PS_TABCONTROL);
-  int count = static_cast<int>(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0));
-  for (int i = 0; i < count; ++i) {
-    WCHAR title[128] = {};
-    TCITEMW item{};
-    item.mask = TCIF_TEXT;
-    item.pszText = title;
-    item.cchTextMax = 128;
-    SendMessageW(tabs, TCM_GETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
-    titles.push_back(title);
-  }
-  return titles;
-}
 
 // Every control of every page carries a text of its own: the localized
 // resource module answers for each of them.
