@@ -1,9 +1,7 @@
 // The Printer Info page: what the printer reports about its ribbon (kind,
 // reorder number, what is left) and itself (card count, serial number,
 // firmware), asked again each time the page comes to the front.
-#include <cstring>
 #include <string>
-#include <vector>
 
 #include "settings/fields.h"
 #include "ui/core/exports.h"
@@ -12,6 +10,7 @@
 #include "ui/pages/page_picture.h"
 #include "ui/pages/page_protocol.h"
 #include "ui/pages/pages.h"
+#include "ui/pages/template_layout.h"
 #include "ui/resources/ids.h"
 #include "win/commctrl.h"
 #include "win/kernel.h"
@@ -26,83 +25,6 @@ constexpr DWORD kValueBytes = 255;       // printer-data texts read for the page
 constexpr DWORD kSupplyTextBytes = 512;  // supply texts
 
 void Enable(HWND page, int id, bool on) { EnableWindow(GetDlgItem(page, id), on); }
-
-// ---- Layout ------------------------------------------------------------------
-
-// The template's controls, each at the place the template gives it.
-struct TemplateItem {
-  WORD id;
-  RECT box;  // dialog units
-};
-
-// Skips a text or an ordinal (0xFFFF and a number) of a template.
-const WORD* SkipTextOrOrdinal(const WORD* p, const WORD* end) {
-  if (p >= end) return end;
-  if (*p == 0xFFFF) return p + 2;
-  while (p < end && *p) ++p;
-  return p + 1;
-}
-
-std::vector<TemplateItem> ReadTemplate(int dialogTemplate) {
-  std::vector<TemplateItem> items;
-  HMODULE module = UiModule();
-  HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(dialogTemplate), RT_DIALOG);
-  if (!found) return items;
-  const auto* base = static_cast<const BYTE*>(LockResource(LoadResource(module, found)));
-  const DWORD size = SizeofResource(module, found);
-  if (!base || size < sizeof(DLGTEMPLATE)) return items;
-  const BYTE* end = base + size;
-  DLGTEMPLATE head;
-  std::memcpy(&head, base, sizeof head);
-  const WORD* p = reinterpret_cast<const WORD*>(base + sizeof head);
-  const WORD* wend = reinterpret_cast<const WORD*>(end);
-  p = SkipTextOrOrdinal(p, wend);  // menu
-  p = SkipTextOrOrdinal(p, wend);  // class
-  p = SkipTextOrOrdinal(p, wend);  // caption
-  if (head.style & DS_SETFONT) p = SkipTextOrOrdinal(p + 1, wend);
-  for (WORD i = 0; i < head.cdit; ++i) {
-    const BYTE* at = reinterpret_cast<const BYTE*>(p);
-    at = base + ((at - base + 3) & ~size_t{3});
-    if (at + sizeof(DLGITEMTEMPLATE) > end) break;
-    DLGITEMTEMPLATE item;
-    std::memcpy(&item, at, sizeof item);
-    items.push_back({item.id, {item.x, item.y, item.x + item.cx, item.y + item.cy}});
-    p = reinterpret_cast<const WORD*>(at + sizeof item);
-    p = SkipTextOrOrdinal(p, wend);  // class
-    p = SkipTextOrOrdinal(p, wend);  // text
-    if (p >= wend) break;
-    p = reinterpret_cast<const WORD*>(reinterpret_cast<const BYTE*>(p + 1) + *p);  // creation data
-  }
-  return items;
-}
-
-struct LayoutWalk {
-  HWND page;
-  const std::vector<TemplateItem>* items;
-};
-
-BOOL CALLBACK PlaceChild(HWND child, LPARAM lParam) {
-  const auto* walk = reinterpret_cast<const LayoutWalk*>(lParam);
-  if (GetParent(child) != walk->page) return TRUE;
-  const int id = GetDlgCtrlID(child);
-  for (const TemplateItem& item : *walk->items) {
-    if (item.id != id) continue;
-    RECT r = item.box;
-    MapDialogRect(walk->page, &r);
-    MoveWindow(child, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
-    ShowWindow(child, SW_SHOW);
-    return TRUE;
-  }
-  ShowWindow(child, SW_HIDE);
-  return TRUE;
-}
-
-// Every control back where the template puts it; others hidden.
-void LayOut(HWND page) {
-  const std::vector<TemplateItem> items = ReadTemplate(kPage);
-  LayoutWalk walk{page, &items};
-  EnumChildWindows(page, PlaceChild, reinterpret_cast<LPARAM>(&walk));
-}
 
 // ---- Lines filled from localized formats ------------------------------------
 
@@ -290,7 +212,7 @@ void ShowPrinterValues(HWND page, SheetContext* c) {
 }
 
 void Refresh(HWND page, SheetContext* c) {
-  LayOut(page);
+  RestoreTemplateLayout(page, kPage);
   ShowSupplies(page, c);
   ShowPrinterValues(page, c);
   ApplyReadOnlyRule(page, c);
