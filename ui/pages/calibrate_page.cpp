@@ -3,6 +3,7 @@
 #include <string>
 
 #include "settings/fields.h"
+#include "settings/schema.h"
 #include "ui/core/companions.h"
 #include "ui/core/localization.h"
 #include "ui/pages/page_controls.h"
@@ -17,11 +18,14 @@ namespace t65::ui {
 namespace {
 
 constexpr int kPage = IDD_CALIBRATE;
-constexpr LONG kOffsetLimit = 100;
 constexpr int kFieldChars = 260;
 
 LONG& OffsetOf(SheetContext* c, int field) {
   return field == IDC_CALIBRATE_VERTICAL ? c->record.priv.CALIBRATE_Vertical : c->record.priv.CALIBRATE_Horizontal;
+}
+
+const settings::FieldSpec& OffsetField(int field) {
+  return *settings::FindField(field == IDC_CALIBRATE_VERTICAL ? "CALIBRATE.Vertical" : "CALIBRATE.Horizontal");
 }
 
 void ShowStored(HWND page, SheetContext* c, int field) {
@@ -30,14 +34,16 @@ void ShowStored(HWND page, SheetContext* c, int field) {
 
 void InitPage(HWND page, SheetContext* c) {
   LocalizeDialog(page, kPage);
+  const settings::FieldSpec &vertical = OffsetField(IDC_CALIBRATE_VERTICAL),
+                            &horizontal = OffsetField(IDC_CALIBRATE_HORIZONTAL);
   struct {
     int spin, field;
     LONG first, last;
   } const spinners[] = {
-      {IDC_CALIBRATE_VERTICAL_SPIN, IDC_CALIBRATE_VERTICAL, -kOffsetLimit, kOffsetLimit},
+      {IDC_CALIBRATE_VERTICAL_SPIN, IDC_CALIBRATE_VERTICAL, vertical.lo, vertical.hi},
       // The horizontal spinner runs backwards: its right arrow, towards the
       // "-H" label, decreases.
-      {IDC_CALIBRATE_HORIZONTAL_SPIN, IDC_CALIBRATE_HORIZONTAL, kOffsetLimit, -kOffsetLimit},
+      {IDC_CALIBRATE_HORIZONTAL_SPIN, IDC_CALIBRATE_HORIZONTAL, horizontal.hi, horizontal.lo},
   };
   for (const auto& s : spinners) {
     HWND spin = GetDlgItem(page, s.spin);
@@ -83,8 +89,7 @@ void OffsetChanged(HWND page, SheetContext* c, int field) {
   const std::u16string typed(text, length);
   if (typed.empty() || typed == u"-") return;
   LONG value = 0;
-  if (typed.size() < kFieldChars && ParseWholeField(text, 5, 0, &value) && value >= -kOffsetLimit &&
-      value <= kOffsetLimit) {
+  if (typed.size() < kFieldChars && ParseWholeField(text, 5, 0, &value) && OffsetField(field).Accepts(value)) {
     OffsetOf(c, field) = value;
     return;
   }
