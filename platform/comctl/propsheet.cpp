@@ -27,8 +27,9 @@ struct Sheet {
   UINT start = 0;
   HWND hwnd = nullptr;
   HWND tab = nullptr;
-  RECT pageRect{};       // pixels, in the sheet's client area
-  bool applied = false;  // an Apply went through
+  RECT pageRect{};          // pixels, in the sheet's client area
+  bool applied = false;     // an Apply went through
+  bool helpButton = false;  // the frame has one
 };
 
 Sheet* SheetOf(HWND h) { return reinterpret_cast<Sheet*>(GetWindowLongPtrW(h, DWLP_USER)); }
@@ -71,7 +72,7 @@ bool Enter(Sheet& s, int i) {
     ShowWindow(s.pages[static_cast<size_t>(s.cur)].hwnd, SW_HIDE);
   s.cur = i;
   SendMessageW(s.tab, TCM_SETCURSEL, static_cast<WPARAM>(i), 0);
-  EnableWindow(GetDlgItem(s.hwnd, IDHELP), HasHelp(s, static_cast<size_t>(i)));
+  if (s.helpButton) EnableWindow(GetDlgItem(s.hwnd, IDHELP), HasHelp(s, static_cast<size_t>(i)));
   Notify(s, static_cast<size_t>(i), PSN_SETACTIVE);
   if (IsWindow(p.hwnd)) ShowWindow(p.hwnd, SW_SHOW);
   return true;
@@ -220,9 +221,6 @@ t65::DialogDescription Frame(const PROPSHEETHEADERW& h, const Sheet& s) {
     page.cx = std::max(page.cx, one.cx);
     page.cy = std::max(page.cy, one.cy);
   }
-  bool help = (h.dwFlags & PSH_HASHELP) || std::any_of(s.pages.begin(), s.pages.end(), [](const SheetPage& p) {
-                return p.page->psp()->dwFlags & PSP_HASHELP;
-              });
   t65::DialogDescription d;
   d.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_CENTER;
   d.pointSize = 8;
@@ -244,7 +242,7 @@ t65::DialogDescription Frame(const PROPSHEETHEADERW& h, const Sheet& s) {
   // Buttons from the right edge: Help, Apply, Cancel, OK.
   std::vector<std::pair<WORD, std::u16string>> buttons{{IDOK, u"OK"}, {IDCANCEL, u"Cancel"}};
   if (!(h.dwFlags & PSH_NOAPPLYNOW)) buttons.push_back({IDC_PS_APPLYNOW, u"&Apply"});
-  if (help) buttons.push_back({IDHELP, u"Help"});
+  if (s.helpButton) buttons.push_back({IDHELP, u"Help"});
   short x = static_cast<short>(d.cx - kMargin - static_cast<short>(buttons.size()) * (kButtonW + kMargin) + kMargin);
   short y = static_cast<short>(kMargin + tabH + kGap);
   for (auto& [id, text] : buttons) {
@@ -263,6 +261,9 @@ INT_PTR Run(const PROPSHEETHEADERW& h, Sheet& s) {
       return -1;
     }
   }
+  s.helpButton = (h.dwFlags & PSH_HASHELP) || std::any_of(s.pages.begin(), s.pages.end(), [](const SheetPage& p) {
+                   return p.page->psp()->dwFlags & PSP_HASHELP;
+                 });
   std::vector<DWORD> aligned = AlignedTemplate(Frame(h, s));
   return DialogBoxIndirectParamW(h.hInstance, reinterpret_cast<LPCDLGTEMPLATEW>(aligned.data()), h.hwndParent,
                                  SheetProc, reinterpret_cast<LPARAM>(&s));

@@ -2,6 +2,7 @@
 // without notifications; a user's choice asks the parent first
 // (TCN_SELCHANGING may refuse) and then tells it (TCN_SELCHANGE).
 #include <algorithm>
+#include <vector>
 
 #include "platform/comctl/comctl.h"
 #include "platform/user/internal.h"
@@ -44,13 +45,25 @@ void Paint(HWND h, TabState* s) {
   t65::user::Fill(p.dc, RECT{p.client.left, p.client.top, p.client.right, p.client.top + tabHeight}, COLOR_BTNFACE);
   RECT frame{p.client.left, p.client.top + tabHeight, p.client.right, p.client.bottom};
   Edge(p.dc, frame, true);
-  LONG x = 2;
-  for (size_t i = 0; i < s->items.size(); ++i) {
-    const std::u16string& text = s->items[i].text;
+  std::vector<LONG> widths;
+  for (const TabItem& item : s->items) {
     RECT measure{0, 0, 0, 0};
-    DrawTextW(p.dc, text.data(), static_cast<int>(text.size()), &measure, DT_CALCRECT | DT_SINGLELINE);
+    DrawTextW(p.dc, item.text.data(), static_cast<int>(item.text.size()), &measure, DT_CALCRECT | DT_SINGLELINE);
+    widths.push_back(measure.right + 12);
+  }
+  // When the row is wider than the control, it scrolls so that the chosen
+  // tab is seen.
+  size_t first = 0;
+  if (s->cur >= 0) {
+    LONG upToChosen = 2;
+    for (int i = 0; i <= s->cur; ++i) upToChosen += widths[static_cast<size_t>(i)];
+    while (static_cast<int>(first) < s->cur && upToChosen > p.client.right) upToChosen -= widths[first++];
+  }
+  LONG x = 2;
+  for (size_t i = first; i < s->items.size(); ++i) {
+    const std::u16string& text = s->items[i].text;
     bool chosen = static_cast<int>(i) == s->cur;
-    RECT tab{x, p.client.top + (chosen ? 0 : 2), x + measure.right + 12, frame.top + (chosen ? 1 : 0)};
+    RECT tab{x, p.client.top + (chosen ? 0 : 2), x + widths[i], frame.top + (chosen ? 1 : 0)};
     t65::user::Fill(p.dc, tab, COLOR_BTNFACE);
     RECT top{tab.left, tab.top, tab.right, tab.top + 1}, left{tab.left, tab.top, tab.left + 1, tab.bottom};
     RECT right{tab.right - 1, tab.top, tab.right, tab.bottom};

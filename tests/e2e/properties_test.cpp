@@ -172,3 +172,24 @@ TEST_F(PropertiesEndToEnd, RibbonAndCopiesChosenOnThePagesAreInTheCardJobStream)
 }
 
 }  // namespace
+
+namespace {
+
+// t65 properties --draw draws the sheet with each page in front and cancels
+// it, for the printing preferences as for the printer's properties (whose
+// Printer Info page finds no printer on the emulator's port).
+TEST_F(PropertiesEndToEnd, DrawShowsEveryPageOfBothSheets) {
+  Result added = T65("printer add T65");
+  ASSERT_EQ(added.status, 0) << added.err;
+  const fs::path pictures = fs::path(home_) / "pictures";
+  Result document = T65("properties --printer T65 --draw '" + pictures.string() + "'");
+  EXPECT_EQ(document.status, 0) << document.err;
+  Result device = T65("properties --printer T65 --device --draw '" + pictures.string() + "'");
+  EXPECT_EQ(device.status, 0) << device.err;
+  EXPECT_NE(device.out.find("cancelled"), std::string::npos) << device.out;
+  for (const char* page :
+       {"card", "device-options", "image-color", "calibrate", "magnetic-encoding", "printer-info", "device-settings"})
+    EXPECT_TRUE(fs::exists(pictures / (std::string(page) + ".png"))) << page;
+}
+
+}  // namespace

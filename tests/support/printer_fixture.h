@@ -26,6 +26,9 @@ class PrinterFixture : public ::testing::Test {
   void TearDown() override;
 
   LPWSTR PrinterName() { return name_.data(); }
+  // The spooler's state directory; the printer's port is the emulator's
+  // socket ports/t65emu.sock in it.
+  const std::string& StateDirectory() const { return dir_.Path(); }
   // Handle with administrator access.
   HANDLE Printer() const { return printer_; }
   // A record of defaults built against the printer.

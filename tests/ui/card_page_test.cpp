@@ -14,20 +14,8 @@ class CardPageTest : public SheetFixture {
   void SetUp() override {
     SheetFixture::SetUp();
     if (HasFatalFailure()) return;
-    sheet_ = OpenDocumentSheet();
-    ASSERT_NE(sheet_, nullptr);
-    page_ = ShowPage(sheet_, 0);
-    ASSERT_NE(page_, nullptr);
+    OpenPage(Defaults(), u"Card");
   }
-  // OK, and the record the sheet handed back.
-  const settings::SettingsRecord& Accept() {
-    EXPECT_TRUE(automation::Click(sheet_, IDOK));
-    EXPECT_EQ(SheetResult(), IDOK);
-    return Output();
-  }
-
-  HWND sheet_ = nullptr;
-  HWND page_ = nullptr;
 };
 
 // Typed key by key: every text that is no number from 1 to 10000 is

@@ -16,27 +16,9 @@ class DeviceOptionsTest : public SheetFixture {
   void Open(void (*change)(settings::SettingsRecord&) = nullptr) {
     settings::SettingsRecord r = Defaults();
     if (change) change(r);
-    const auto* bytes = reinterpret_cast<const BYTE*>(&r);
-    sheet_ = OpenDocumentSheet(DM_COPY | DM_MODIFY, std::vector<BYTE>(bytes, bytes + sizeof r));
-    ASSERT_NE(sheet_, nullptr);
-    page_ = ShowPage(sheet_, 1);
-    ASSERT_NE(page_, nullptr);
-  }
-  bool Enabled(int id) {
-    for (const automation::ControlInfo& c : automation::Inspect(page_).controls)
-      if (c.id == id) return c.enabled;
-    ADD_FAILURE() << "no control " << id;
-    return false;
+    OpenPage(r, u"Device Options");
   }
   int Check(int id) { return automation::CheckState(page_, id); }
-  const settings::SettingsRecord& Accept() {
-    EXPECT_TRUE(automation::Click(sheet_, IDOK));
-    EXPECT_EQ(SheetResult(), IDOK);
-    return Output();
-  }
-
-  HWND sheet_ = nullptr;
-  HWND page_ = nullptr;
 };
 
 void TwoSided(settings::SettingsRecord& r) { r.dm.dmDuplex = DMDUP_VERTICAL; }

@@ -1,7 +1,10 @@
 #include "tests/ui/sheet_fixture.h"
 
+#include <algorithm>
 #include <cstring>
 
+#include "win/commctrl.h"
+#include "win/prsht.h"
 #include "win/winspool.h"
 
 namespace t65::test {
@@ -44,6 +47,49 @@ HWND SheetFixture::ShowPage(HWND sheet, int index) {
   automation::CurrentPage(sheet, &current);
   if (current != index && !automation::ChoosePage(sheet, index)) return nullptr;
   return automation::CurrentPage(sheet);
+}
+
+std::vector<std::u16string> SheetFixture::TabTitles(HWND sheet) {
+  std::vector<std::u16string> titles;
+  HWND tabs = GetDlgItem(sheet, IDC_PS_TABCONTROL);
+  const int count = static_cast<int>(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i) {
+    WCHAR title[128] = {};
+    TCITEMW item{};
+    item.mask = TCIF_TEXT;
+    item.pszText = title;
+    item.cchTextMax = 128;
+    SendMessageW(tabs, TCM_GETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+    titles.push_back(title);
+  }
+  return titles;
+}
+
+int SheetFixture::PageIndex(HWND sheet, std::u16string_view title) {
+  const std::vector<std::u16string> titles = TabTitles(sheet);
+  auto found = std::find(titles.begin(), titles.end(), title);
+  return found == titles.end() ? -1 : static_cast<int>(found - titles.begin());
+}
+
+void SheetFixture::OpenPage(const settings::SettingsRecord& record, std::u16string_view title) {
+  const auto* bytes = reinterpret_cast<const BYTE*>(&record);
+  sheet_ = OpenDocumentSheet(DM_COPY | DM_MODIFY, std::vector<BYTE>(bytes, bytes + sizeof record));
+  ASSERT_NE(sheet_, nullptr);
+  page_ = ShowPage(sheet_, PageIndex(sheet_, title));
+  ASSERT_NE(page_, nullptr);
+}
+
+bool SheetFixture::Enabled(int id) {
+  for (const automation::ControlInfo& c : automation::Inspect(page_).controls)
+    if (c.id == id) return c.enabled;
+  ADD_FAILURE() << "no control " << id;
+  return false;
+}
+
+const settings::SettingsRecord& SheetFixture::Accept() {
+  EXPECT_TRUE(automation::Click(sheet_, IDOK));
+  EXPECT_EQ(SheetResult(), IDOK);
+  return Output();
 }
 
 }  // namespace t65::test

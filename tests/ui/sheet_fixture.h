@@ -3,6 +3,8 @@
 // a test drives it through the automation.
 #pragma once
 #include <future>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "settings/record.h"
@@ -29,6 +31,22 @@ class SheetFixture : public PrinterFixture {
 
   // The sheet's page `index` in front; null when it cannot be shown.
   HWND ShowPage(HWND sheet, int index);
+
+  // The titles of the sheet's tabs, in order.
+  static std::vector<std::u16string> TabTitles(HWND sheet);
+  // The position of the page with this title in the sheet's tabs; -1 when
+  // there is none.
+  static int PageIndex(HWND sheet, std::u16string_view title);
+  // The document sheet on `record` in sheet_, the page with this title in
+  // front in page_.
+  void OpenPage(const settings::SettingsRecord& record, std::u16string_view title);
+  // Whether a control of page_ is enabled.
+  bool Enabled(int id);
+  // OK, and the record the sheet handed back.
+  const settings::SettingsRecord& Accept();
+
+  HWND sheet_ = nullptr;
+  HWND page_ = nullptr;
 
  private:
   HWND WaitForSheet();

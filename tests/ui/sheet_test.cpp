@@ -5,37 +5,21 @@
 
 #include "tests/ui/sheet_fixture.h"
 #include "ui/resources/ids.h"
-#include "win/commctrl.h"
-#include "win/prsht.h"
 
 namespace t65::test {
 namespace {
 
 class SheetTest : public SheetFixture {};
 
-std::vector<std::u16string> TabTitles(HWND sheet) {
-  std::vector<std::u16string> titles;
-  HWND tabs = GetDlgItem(sheet, IDC_PS_TABCONTROL);
-  int count = static_cast<int>(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0));
-  for (int i = 0; i < count; ++i) {
-    WCHAR title[128] = {};
-    TCITEMW item{};
-    item.mask = TCIF_TEXT;
-    item.pszText = title;
-    item.cchTextMax = 128;
-    SendMessageW(tabs, TCM_GETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
-    titles.push_back(title);
-  }
-  return titles;
-}
-
 // Every control of every page carries a text of its own: the localized
 // resource module answers for each of them.
-TEST_F(SheetTest, DocumentSheetHoldsTheCardAndDeviceOptionsPagesWithTheirTexts) {
+TEST_F(SheetTest, DocumentSheetHoldsItsPagesWithTheirTexts) {
   HWND sheet = OpenDocumentSheet();
   ASSERT_NE(sheet, nullptr);
-  EXPECT_EQ(TabTitles(sheet), (std::vector<std::u16string>{u"Card", u"Device Options"}));
-  for (int i = 0; i < 2; ++i) {
+  const std::vector<std::u16string> titles = TabTitles(sheet);
+  EXPECT_EQ(titles, (std::vector<std::u16string>{u"Card", u"Device Options", u"Image Color", u"Calibrate",
+                                                 u"Magnetic Encoding", u"Printer Info"}));
+  for (int i = 0; i < static_cast<int>(titles.size()); ++i) {
     HWND page = ShowPage(sheet, i);
     ASSERT_NE(page, nullptr);
     for (const automation::ControlInfo& c : automation::Inspect(page).controls)
@@ -51,7 +35,8 @@ TEST_F(SheetTest, DocumentSheetHoldsTheCardAndDeviceOptionsPagesWithTheirTexts) 
 TEST_F(SheetTest, AdvancedSheetLeavesTheCardPageOut) {
   HWND sheet = OpenDocumentSheet(DM_ADVANCED | DM_COPY | DM_MODIFY);
   ASSERT_NE(sheet, nullptr);
-  EXPECT_EQ(TabTitles(sheet), (std::vector<std::u16string>{u"Device Options"}));
+  EXPECT_EQ(TabTitles(sheet), (std::vector<std::u16string>{u"Device Options", u"Image Color", u"Calibrate",
+                                                           u"Magnetic Encoding", u"Printer Info"}));
   ASSERT_TRUE(automation::Click(sheet, IDCANCEL));
   EXPECT_EQ(SheetResult(), IDCANCEL);
 }
@@ -78,7 +63,7 @@ TEST_F(SheetTest, OkReturnsTheEditedRecord) {
 TEST_F(SheetTest, WithoutPermissionEveryControlIsDisabled) {
   HWND sheet = OpenDocumentSheet(DM_NOPERMISSION | DM_COPY | DM_MODIFY);
   ASSERT_NE(sheet, nullptr);
-  for (int i : {0, 1, 0}) {
+  for (int i : {0, 1, 2, 3, 4, 5, 0}) {
     HWND page = ShowPage(sheet, i);
     ASSERT_NE(page, nullptr);
     for (const automation::ControlInfo& c : automation::Inspect(page).controls)
@@ -90,8 +75,17 @@ TEST_F(SheetTest, WithoutPermissionEveryControlIsDisabled) {
   EXPECT_EQ(Output().dm.dmSize, 0);
 }
 
-// No page of the device sheet exists yet: the sheet is not shown.
-TEST_F(SheetTest, DeviceSheetWithoutPagesIsNotShown) { EXPECT_FALSE(PrinterPropertiesW(nullptr, Printer())); }
+// The device sheet holds the Device Settings page with its fixed texts.
+TEST_F(SheetTest, DeviceSheetHoldsTheDeviceSettingsPage) {
+  HWND sheet = OpenDeviceSheet();
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_EQ(TabTitles(sheet), (std::vector<std::u16string>{u"Device Settings"}));
+  HWND page = ShowPage(sheet, 0);
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(automation::Text(page, IDC_DEVICE_SETTINGS_NAME), u"Card Printer\nRaster Printer Driver");
+  ASSERT_TRUE(automation::Click(sheet, IDOK));
+  EXPECT_NE(SheetResult(), 0);
+}
 
 }  // namespace
 }  // namespace t65::test

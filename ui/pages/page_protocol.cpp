@@ -65,6 +65,11 @@ int PagePosition(const SheetContext* c, int dialogTemplate) {
   return -1;
 }
 
+void** PageSlot(SheetContext* c, int dialogTemplate) {
+  int position = PagePosition(c, dialogTemplate);
+  return position < 0 ? nullptr : &c->slots[position];
+}
+
 int ApplyProtocol(HWND page, SheetContext* c, int dialogTemplate, UINT code) {
   int position = PagePosition(c, dialogTemplate);
   if (position < 0) return 0;

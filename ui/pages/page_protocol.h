@@ -23,6 +23,8 @@ SheetContext* PageContext(HWND page, UINT msg, LPARAM lParam);
 
 // The page's position in the sheet's page list; -1 when it is not there.
 int PagePosition(const SheetContext* context, int dialogTemplate);
+// The page's data slot; null when the page is not in the list.
+void** PageSlot(SheetContext* context, int dialogTemplate);
 
 // The messages every page answers alike (WM_HELP, WM_CONTEXTMENU, the sheet's
 // PSN_* notifications); true when `msg` was one of them, with the dialog

@@ -13,16 +13,16 @@ constexpr DWORD kAllDocumentSheets = kDocumentSheet | kAdvancedSheet | kPageHasH
 
 // Pages whose procedure is null are left out of every sheet until they exist.
 constexpr PageRow kPages[] = {
-    {IDD_DEVICE_SETTINGS, nullptr, kDeviceSheet, 20},
+    {IDD_DEVICE_SETTINGS, DeviceSettingsPageProc, kDeviceSheet, 20},
     {IDD_CARD, CardPageProc, kDocumentSheet | kPageHasHelp, 30},
     {IDD_DEVICE_OPTIONS, DeviceOptionsPageProc, kAllDocumentSheets, 40},
-    {IDD_IMAGE_COLOR, nullptr, kAllDocumentSheets, 50},
-    {IDD_CALIBRATE, nullptr, kAllDocumentSheets, 51},
-    {IDD_MAGNETIC_ENCODING, nullptr, kAllDocumentSheets, 70},
+    {IDD_IMAGE_COLOR, ImageColorPageProc, kAllDocumentSheets, 50},
+    {IDD_CALIBRATE, CalibratePageProc, kAllDocumentSheets, 51},
+    {IDD_MAGNETIC_ENCODING, MagneticPageProc, kAllDocumentSheets, 70},
     {IDD_LAMINATION, nullptr, 0, 80},
     {IDD_OVERLAY_PRINT_AREA, nullptr, kAllDocumentSheets, 110},
     {IDD_K_PANEL_RESIN, nullptr, kAllDocumentSheets, 100},
-    {IDD_PRINTER_INFO, nullptr, kAllDocumentSheets, 120},
+    {IDD_PRINTER_INFO, PrinterInfoPageProc, kAllDocumentSheets, 120},
     {IDD_DIAGNOSTICS, nullptr, 0, 0},
     {0, nullptr, 0, 0},
 };
