@@ -34,8 +34,9 @@ std::vector<std::u16string> TabTitles(HWND sheet) {
 TEST_F(SheetTest, DocumentSheetHoldsTheCardAndDeviceOptionsPagesWithTheirTexts) {
   HWND sheet = OpenDocumentSheet();
   ASSERT_NE(sheet, nullptr);
-  EXPECT_EQ(TabTitles(sheet), (std::vector<std::u16string>{u"Card", u"Device Options"}));
-  for (int i = 0; i < 2; ++i) {
+  EXPECT_EQ(TabTitles(sheet),
+            (std::vector<std::u16string>{u"Card", u"Device Options", u"Overlay / Print Area", u"K Panel Resin"}));
+  for (int i = 0; i < static_cast<int>(TabTitles(sheet).size()); ++i) {
     HWND page = ShowPage(sheet, i);
     ASSERT_NE(page, nullptr);
     for (const automation::ControlInfo& c : automation::Inspect(page).controls)
@@ -51,7 +52,8 @@ TEST_F(SheetTest, DocumentSheetHoldsTheCardAndDeviceOptionsPagesWithTheirTexts) 
 TEST_F(SheetTest, AdvancedSheetLeavesTheCardPageOut) {
   HWND sheet = OpenDocumentSheet(DM_ADVANCED | DM_COPY | DM_MODIFY);
   ASSERT_NE(sheet, nullptr);
-  EXPECT_EQ(TabTitles(sheet), (std::vector<std::u16string>{u"Device Options"}));
+  EXPECT_EQ(TabTitles(sheet),
+            (std::vector<std::u16string>{u"Device Options", u"Overlay / Print Area", u"K Panel Resin"}));
   ASSERT_TRUE(automation::Click(sheet, IDCANCEL));
   EXPECT_EQ(SheetResult(), IDCANCEL);
 }
