@@ -80,7 +80,7 @@ TEST_F(SheetTest, OkReturnsTheEditedRecord) {
 TEST_F(SheetTest, WithoutPermissionEveryControlIsDisabled) {
   HWND sheet = OpenDocumentSheet(DM_NOPERMISSION | DM_COPY | DM_MODIFY);
   ASSERT_NE(sheet, nullptr);
-  for (int i : {0, 1, 0}) {
+  for (int i : {0, 1, 2, 3, 0}) {
     HWND page = ShowPage(sheet, i);
     ASSERT_NE(page, nullptr);
     for (const automation::ControlInfo& c : automation::Inspect(page).controls)
