@@ -289,8 +289,7 @@ void ShowCaption(HWND page, SheetContext* c) {
 void FieldChanged(const AreaPage& kind, HWND page, SheetContext* c, int f) {
   const Card k = CardOf(c);
   AreaRect& stored = ShownAreas(kind, page, c)[AreaNumber(page) - 1];
-  const bool wasEmpty = IsZero(stored);
-  Area a = wasEmpty ? DefaultSquare(k) : FromRecord(stored);
+  Area a = IsZero(stored) ? DefaultSquare(k) : FromRecord(stored);  // an empty area starts as the square
   const int edit = kFieldEdit[f];
   const int length = GetWindowTextLengthW(GetDlgItem(page, edit));
   if (length >= kFieldTextChars) return Send(page, IDC_AREA_FIELDS, edit);
