@@ -182,8 +182,6 @@ std::u16string DisplayText(LONG dots, LONG res, bool millimetres) {
 
 LONG GetSpinPos(HWND page, int id) { return static_cast<LONG>(SendDlgItemMessageW(page, id, UDM_GETPOS32, 0, 0)); }
 
-void Send(HWND page, int command, LPARAM lParam = 0) { SendMessageW(page, WM_COMMAND, command, lParam); }
-
 // 2160: texts (as lParam selects), ranges and positions of the current
 // area's fields; clamps a stored area to the card first.
 void ShowFields(const AreaPage& kind, HWND page, SheetContext* c, LPARAM which) {
@@ -292,22 +290,22 @@ void FieldChanged(const AreaPage& kind, HWND page, SheetContext* c, int f) {
   Area a = IsZero(stored) ? DefaultSquare(k) : FromRecord(stored);  // an empty area starts as the square
   const int edit = kFieldEdit[f];
   const int length = GetWindowTextLengthW(GetDlgItem(page, edit));
-  if (length >= kFieldTextChars) return Send(page, IDC_AREA_FIELDS, edit);
+  if (length >= kFieldTextChars) return SendCommand(page, IDC_AREA_FIELDS, edit);
   WCHAR text[kFieldTextChars] = {};
   GetDlgItemTextW(page, edit, text, kFieldTextChars);
   if (text[0] == 0 || (text[0] == u'.' && text[1] == 0)) return;
   LONG typed = 0;
-  if (!ParseWholeField(text, 5, k.millimetres ? 1 : 3, &typed)) return Send(page, IDC_AREA_FIELDS, edit);
+  if (!ParseWholeField(text, 5, k.millimetres ? 1 : 3, &typed)) return SendCommand(page, IDC_AREA_FIELDS, edit);
   const FieldView view = View(f, a, k);
   if (typed == DisplayUnits(view.value, view.res, k.millimetres)) return;
   const LONG dots = k.millimetres ? TenthsMillimetreToDots(typed, view.res) : ThousandthsInchToDots(typed, view.res);
-  if (dots < 0) return Send(page, IDC_AREA_FIELDS, edit);
+  if (dots < 0) return SendCommand(page, IDC_AREA_FIELDS, edit);
   if (dots < (f == kWidth || f == kHeight ? kDefaultSide : 0)) return;
-  if (dots > FieldMaximum(f, a, k)) return Send(page, IDC_AREA_FIELDS, edit);
+  if (dots > FieldMaximum(f, a, k)) return SendCommand(page, IDC_AREA_FIELDS, edit);
   ApplySpinner(f, PositionOf(f, dots, a, k), &a, k);
   stored = ToRecord(a);
-  Send(page, IDC_AREA_FIELDS, 0xFFFF);
-  Send(page, IDC_AREA_PREVIEW);
+  SendCommand(page, IDC_AREA_FIELDS, 0xFFFF);
+  SendCommand(page, IDC_AREA_PREVIEW);
 }
 
 // Delete: the current area emptied and the side packed.
@@ -316,10 +314,10 @@ void DeleteArea(const AreaPage& kind, HWND page, SheetContext* c) {
   const int a = AreaNumber(page);
   areas[a - 1] = AreaRect{};
   const bool only = a == 1 && IsZero(areas[1]);
-  Send(page, IDC_AREA_PACK, IDC_AREA_DELETE);
+  SendCommand(page, IDC_AREA_PACK, IDC_AREA_DELETE);
   if (only) kind.lastAreaDeleted(page, c, BackShown(page));
-  Send(page, IDC_AREA_FIELDS, 0);
-  Send(page, IDC_AREA_PREVIEW);
+  SendCommand(page, IDC_AREA_FIELDS, 0);
+  SendCommand(page, IDC_AREA_PREVIEW);
 }
 
 void DestroyPreview(const AreaPage& kind, SheetContext* c) {
@@ -346,9 +344,9 @@ void Scroll(const AreaPage& kind, HWND page, SheetContext* c, WPARAM wParam, LPA
   if (LOWORD(wParam) != SB_THUMBPOSITION) return;
   const int id = GetDlgCtrlID(reinterpret_cast<HWND>(lParam));
   if (id == IDC_AREA_NUMBER_SPIN) {
-    Send(page, IDC_AREA_PACK, IDC_AREA_NUMBER_SPIN);
-    Send(page, IDC_AREA_FIELDS, 0);
-    Send(page, IDC_AREA_PREVIEW);
+    SendCommand(page, IDC_AREA_PACK, IDC_AREA_NUMBER_SPIN);
+    SendCommand(page, IDC_AREA_FIELDS, 0);
+    SendCommand(page, IDC_AREA_PREVIEW);
     return;
   }
   const int f = FieldOfControl(id);
@@ -362,8 +360,8 @@ void Scroll(const AreaPage& kind, HWND page, SheetContext* c, WPARAM wParam, LPA
   }
   ApplySpinner(f, GetSpinPos(page, id), &a, k);
   stored = ToRecord(a);
-  Send(page, IDC_AREA_FIELDS, kFieldEdit[f]);
-  Send(page, IDC_AREA_PREVIEW);
+  SendCommand(page, IDC_AREA_FIELDS, kFieldEdit[f]);
+  SendCommand(page, IDC_AREA_PREVIEW);
 }
 
 INT_PTR GuardSpinner(HWND page, const NMUPDOWN* change) {
@@ -448,14 +446,14 @@ bool AreaPageCommand(const AreaPage& kind, HWND page, SheetContext* c, WPARAM wP
   switch (id) {
     case IDC_AREA_FRONT:
     case IDC_AREA_BACK:
-      if (code == BN_CLICKED) Send(page, IDC_PAGE_REFRESH, id);
+      if (code == BN_CLICKED) SendCommand(page, IDC_PAGE_REFRESH, id);
       return true;
     case IDC_AREA_INCHES:
     case IDC_AREA_MILLIMETRES:
       if (code != BN_CLICKED) return true;
       settings::Set(c->record.priv, settings::CARD_Units, id == IDC_AREA_MILLIMETRES);
-      Send(page, IDC_AREA_FIELDS, 0);
-      Send(page, IDC_AREA_PREVIEW);
+      SendCommand(page, IDC_AREA_FIELDS, 0);
+      SendCommand(page, IDC_AREA_PREVIEW);
       return true;
     case IDC_AREA_UNITS:
       CheckRadioButton(page, IDC_AREA_INCHES, IDC_AREA_MILLIMETRES,
@@ -483,7 +481,7 @@ bool AreaPageCommand(const AreaPage& kind, HWND page, SheetContext* c, WPARAM wP
       if (code == EN_CHANGE)
         FieldChanged(kind, page, c, FieldOfControl(id));
       else if (code == EN_KILLFOCUS)
-        Send(page, IDC_AREA_FIELDS, id);
+        SendCommand(page, IDC_AREA_FIELDS, id);
       return true;
   }
   return false;

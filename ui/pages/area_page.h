@@ -47,6 +47,9 @@ AreaEditor* PageEditor(const AreaPage& kind, HWND page, SheetContext* c);
 bool AreaPageMessage(const AreaPage& kind, HWND page, SheetContext* c, UINT msg, WPARAM wParam, LPARAM lParam,
                      INT_PTR* result);
 
+// Sends the page one of its commands.
+inline void SendCommand(HWND page, int command, LPARAM lParam = 0) { SendMessageW(page, WM_COMMAND, command, lParam); }
+
 // Enables or disables every child of the page.
 void EnableChildren(HWND page, bool on);
 // Front and Back as the job's sides allow.

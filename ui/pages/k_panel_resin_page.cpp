@@ -41,8 +41,6 @@ void LastAreaDeleted(HWND page, SheetContext* c, bool back) {
 
 constexpr AreaPage kKind{kPage, Areas, Modes, true, LastAreaDeleted};
 
-void Send(HWND page, int command, LPARAM lParam = 0) { SendMessageW(page, WM_COMMAND, command, lParam); }
-
 // The signed position a mouse message carries.
 int MouseX(LPARAM lParam) { return static_cast<short>(LOWORD(lParam)); }
 int MouseY(LPARAM lParam) { return static_cast<short>(HIWORD(lParam)); }
@@ -53,10 +51,10 @@ void Refresh(HWND page, SheetContext* c, LPARAM cause) {
   EnableChildren(page, true);
   ShowSideRadios(page, c);
   for (int command : {IDC_AREA_CAPTION, IDC_AREA_UNITS, IDC_KPANEL_SHOW_MODES, IDC_KPANEL_SHOW_K_ONLY})
-    Send(page, command);
-  Send(page, IDC_AREA_PACK, cause);
-  Send(page, IDC_AREA_FIELDS, 0);
-  Send(page, IDC_AREA_PREVIEW);
+    SendCommand(page, command);
+  SendCommand(page, IDC_AREA_PACK, cause);
+  SendCommand(page, IDC_AREA_FIELDS, 0);
+  SendCommand(page, IDC_AREA_PREVIEW);
   // Usable only with a full-colour ribbon that has a K panel.
   const bool fourPanels =
       PanelCount(dm, p, kKindPrint, kSideFront, 0) >= 4 || PanelCount(dm, p, kKindPrint, kSideBack, 0) >= 4;
@@ -88,9 +86,9 @@ void ModeClicked(HWND page, SheetContext* c, int box) {
     else
       flags &= ~SideBit(kModeBits[i], back);
   }
-  Send(page, IDC_KPANEL_SHOW_MODES);
-  Send(page, IDC_KPANEL_SHOW_K_ONLY);
-  Send(page, IDC_AREA_PREVIEW);
+  SendCommand(page, IDC_KPANEL_SHOW_MODES);
+  SendCommand(page, IDC_KPANEL_SHOW_K_ONLY);
+  SendCommand(page, IDC_AREA_PREVIEW);
 }
 
 BOOL Command(HWND page, SheetContext* c, WPARAM wParam, LPARAM lParam) {
@@ -109,7 +107,7 @@ BOOL Command(HWND page, SheetContext* c, WPARAM wParam, LPARAM lParam) {
     case IDC_KPANEL_SHOW_MODES:
       for (size_t i = 0; i < std::size(kModeBoxes); ++i)
         CheckDlgButton(page, kModeBoxes[i], Has(p, kModeBits[i], BackShown(page)) ? BST_CHECKED : BST_UNCHECKED);
-      Send(page, IDC_AREA_ENABLE);
+      SendCommand(page, IDC_AREA_ENABLE);
       return TRUE;
     case IDC_KPANEL_SHOW_K_ONLY:
       CheckRadioButton(page, IDC_KPANEL_K_ONLY, IDC_KPANEL_YMC_UNDER_K,
@@ -148,8 +146,8 @@ INT_PTR CALLBACK KPanelResinPageProc(HWND page, UINT msg, WPARAM wParam, LPARAM 
         return TRUE;
       case WM_MOUSEMOVE:
         if (AreaEditor* e = PageEditor(kKind, page, c); e && AreaMouseMove(page, e, MouseX(lParam), MouseY(lParam))) {
-          Send(page, IDC_AREA_FIELDS, 0);
-          Send(page, IDC_AREA_PREVIEW);
+          SendCommand(page, IDC_AREA_FIELDS, 0);
+          SendCommand(page, IDC_AREA_PREVIEW);
         }
         return TRUE;
       case WM_LBUTTONUP:

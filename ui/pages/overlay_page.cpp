@@ -63,7 +63,6 @@ void LastAreaDeleted(HWND page, SheetContext* c, bool back) {
 
 constexpr AreaPage kKind{kPage, Areas, Modes, false, LastAreaDeleted};
 
-void Send(HWND page, int command, LPARAM lParam = 0) { SendMessageW(page, WM_COMMAND, command, lParam); }
 void Enable(HWND page, int id, bool on) { EnableWindow(GetDlgItem(page, id), on); }
 
 LONG CardWidth(const DEVMODEW& dm) { return static_cast<LONG>(dm.dmPaperWidth) * dm.dmPrintQuality / 254; }
@@ -198,11 +197,11 @@ void EnableControls(HWND page, SheetContext* c) {
 void Refresh(HWND page, SheetContext* c, LPARAM cause) {
   ShowSideRadios(page, c);
   for (int command : {IDC_AREA_CAPTION, IDC_AREA_UNITS, IDC_OVERLAY_SHOW_AREA, IDC_OVERLAY_SHOW_MARKER})
-    Send(page, command);
-  Send(page, IDC_AREA_PACK, cause);
-  Send(page, IDC_AREA_FIELDS, 0);
-  Send(page, IDC_AREA_ENABLE);
-  Send(page, IDC_AREA_PREVIEW);
+    SendCommand(page, command);
+  SendCommand(page, IDC_AREA_PACK, cause);
+  SendCommand(page, IDC_AREA_FIELDS, 0);
+  SendCommand(page, IDC_AREA_ENABLE);
+  SendCommand(page, IDC_AREA_PREVIEW);
   ApplyReadOnlyRule(page, c);
 }
 
@@ -217,7 +216,7 @@ void AreaListChanged(HWND page, SheetContext* c) {
     flags |= Bit(back, kUndefined);
     WritePresets(page, c, back);
   }
-  Send(page, IDC_PAGE_REFRESH);
+  SendCommand(page, IDC_PAGE_REFRESH);
 }
 
 void UseChosen(HWND page, SheetContext* c, int radio) {
@@ -243,7 +242,7 @@ void MarkerChosen(HWND page, SheetContext* c) {
     p.DEVICE_JobFlags |= Bit(false, kFull);
   }
   WritePresets(page, c, false);
-  Send(page, IDC_PAGE_REFRESH);
+  SendCommand(page, IDC_PAGE_REFRESH);
 }
 
 // Whether a side's dye image is left without overlay or lamination where
@@ -326,7 +325,7 @@ BOOL Command(HWND page, SheetContext* c, WPARAM wParam, LPARAM lParam) {
       c->record.priv.DEVICE_ExtFlags = (c->record.priv.DEVICE_ExtFlags & ~(kPrismel | kOpticlad)) |
                                        (id == IDC_OVERLAY_PRISMEL ? kPrismel : kOpticlad);
       WritePresets(page, c, false);
-      Send(page, IDC_PAGE_REFRESH);
+      SendCommand(page, IDC_PAGE_REFRESH);
       return TRUE;
   }
   return AreaPageCommand(kKind, page, c, wParam, lParam) ? TRUE : FALSE;
