@@ -69,7 +69,8 @@ TEST_F(KPanelResinTest, AreaDrawnWithTheMouseIsWhereThePrintedCardHasResin) {
          {(shown.left + shown.right) / 2 + 20, (shown.top + shown.bottom) / 2 - 25});
     // Where it is now, from what the fields show.
     const auto dots = [&](int id) {
-      return std::lround(std::stod(std::string(Text(id).begin(), Text(id).end())) * 300);
+      const std::u16string text = Text(id);
+      return std::lround(std::stod(std::string(text.begin(), text.end())) * 300);
     };
     const LONG movedX = dots(IDC_AREA_X), movedY = dots(IDC_AREA_Y);
     shown = RECT{card.left + LONG(std::lround(movedX * sx)), card.bottom - LONG(std::lround((movedY + down) * sy)),
