@@ -13,6 +13,7 @@ namespace t65::ipp {
 
 const char kDriverName[] = "t65";
 const char kDeviceScheme[] = "t65";
+const char kCardFormat[] = "application/vnd.t65-card";
 
 namespace {
 
@@ -136,6 +137,7 @@ bool CardDriver(pappl_system_t*, const char*, const char*, const char*, pappl_pr
   data->rendpage_cb = EndPage;
   data->rendjob_cb = EndJob;
   data->status_cb = Status;
+  data->format = kCardFormat;
   std::strncpy(data->make_and_model, "T65 Card Printer", sizeof data->make_and_model - 1);
   data->ppm = 2;
   data->ppm_color = 2;
@@ -185,6 +187,11 @@ CardOptions OptionsOf(const pappl_pr_options_t& options) {
 void RefuseDocument(pappl_job_t* job, const std::string& why) {
   papplJobSetReasons(job, PAPPL_JREASON_DOCUMENT_FORMAT_ERROR, PAPPL_JREASON_NONE);
   papplJobSetMessage(job, "The document cannot be printed: %s.", why.c_str());
+}
+
+bool RefuseUnknownDocument(pappl_job_t* job, pappl_device_t*, void*) {
+  RefuseDocument(job, "its content is not PDF, PNG, JPEG, PWG raster or Apple raster");
+  return false;
 }
 
 bool FinishJob(pappl_job_t* job, CardDocument& document) {

@@ -15,6 +15,7 @@
 #include "apps/common/printers.h"
 #include "apps/ipp/card_driver.h"
 #include "apps/ipp/pdf_filter.h"
+#include "apps/ipp/png_filter.h"
 #include "t65/platform.h"
 #include "win/kernel.h"
 
@@ -126,7 +127,10 @@ int main(int argc, char** argv) {
   }
   pappl_pr_driver_t drivers[] = {{ipp::kDriverName, "T65 Card Printer", nullptr, nullptr}};
   papplSystemSetPrinterDrivers(system, 1, drivers, nullptr, nullptr, ipp::CardDriver, nullptr);
-  papplSystemAddMIMEFilter(system, "application/pdf", "image/pwg-raster", ipp::PrintPdf, nullptr);
+  papplSystemAddMIMEFilter(system, "application/pdf", ipp::kCardFormat, ipp::PrintPdf, nullptr);
+  // PAPPL's own PNG reader never ends on some damaged files.
+  papplSystemAddMIMEFilter(system, "image/png", ipp::kCardFormat, ipp::PrintPng, nullptr);
+  papplSystemAddMIMEFilter(system, "application/octet-stream", ipp::kCardFormat, ipp::RefuseUnknownDocument, nullptr);
   ipp::AddDeviceScheme();
   int id = 0;
   for (const client::PrinterEntry& p : printers) {

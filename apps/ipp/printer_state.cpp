@@ -79,7 +79,7 @@ long RefreshPrinterState(pappl_printer_t* printer) {
     ribbon.color = PAPPL_SUPPLY_COLOR_MULTIPLE;
     std::strncpy(ribbon.description, "Ribbon", sizeof ribbon.description - 1);
     ribbon.is_consumed = true;
-    ribbon.level = code == 43 ? 0 : RibbonLeft(text);
+    ribbon.level = RibbonLeft(text);
     ribbon.type = PAPPL_SUPPLY_TYPE_INK_RIBBON;
     papplPrinterSetSupplies(printer, 1, &ribbon);
   }
