@@ -215,6 +215,7 @@ class IppPrinting : public ::testing::Test {
     ASSERT_TRUE(ipp_.Running()) << Slurp(home_.Path() + "/ipp.log");
   }
   void TearDown() override {
+    EXPECT_TRUE(cupsd_.Stop()) << "cupsd did not end on SIGTERM";
     // Every process the test caused: the printer application, the emulator
     // and the spooler service that the printer application's first call started.
     EXPECT_TRUE(ipp_.Stop()) << "t65-ipp did not end on SIGTERM";
@@ -242,6 +243,21 @@ class IppPrinting : public ::testing::Test {
     std::vector<fs::path> paths;
     for (auto& f : found) paths.push_back(f.second);
     return paths;
+  }
+
+  // The previews once there are `n` of them, each written whole (the
+  // emulator writes a card's pictures while the job ends); fewer after a minute.
+  std::vector<fs::path> Sides(size_t n) {
+    std::vector<fs::path> sides;
+    WaitFor(
+        [&] {
+          sides = Previews();
+          Picture p;
+          return sides.size() >= n &&
+                 std::all_of(sides.begin(), sides.end(), [&](auto& s) { return ReadPicture(s, p); });
+        },
+        kGenerous);
+    return sides;
   }
 
   Result Ipptool(const std::string& test, const std::string& vars) {
@@ -289,7 +305,7 @@ class IppPrinting : public ::testing::Test {
 
   t65::test::TempDir home_;
   fs::path ipptool_;
-  Child emulator_, ipp_;
+  Child emulator_, ipp_, cupsd_;
   int port_ = 0;
 };
 
@@ -302,7 +318,7 @@ TEST_F(IppPrinting, PdfPagesAndPicturesPrintAsCards) {
   int job = Print(pdf, "application/pdf", "-d sides=two-sided-long-edge");
   ASSERT_NE(job, 0);
   EXPECT_EQ(JobEnd(job), "completed job-completed-successfully");
-  std::vector<fs::path> sides = Previews();
+  std::vector<fs::path> sides = Sides(2);
   ASSERT_EQ(sides.size(), 2u);
   EXPECT_NE(sides[0].filename().string().find("card1-side1"), std::string::npos);
   EXPECT_NE(sides[1].filename().string().find("card1-side2"), std::string::npos);
@@ -319,14 +335,14 @@ TEST_F(IppPrinting, PdfPagesAndPicturesPrintAsCards) {
   job = Print(pdf, "application/pdf", "-d copies=2");
   ASSERT_NE(job, 0);
   EXPECT_EQ(JobEnd(job), "completed job-completed-successfully");
-  EXPECT_EQ(Previews().size(), 2u + 4u);
+  EXPECT_EQ(Sides(2 + 4).size(), 2u + 4u);
 
   // A picture on a CR-79 card, landscape.
   job = Print(std::string(T65_EXAMPLES) + "/gradient.png", "image/png",
               "-d media=custom_cr79_52.4x84.15mm -d orientation=4");
   ASSERT_NE(job, 0);
   EXPECT_EQ(JobEnd(job), "completed job-completed-successfully");
-  EXPECT_EQ(Previews().size(), 2u + 4u + 1u);
+  EXPECT_EQ(Sides(2 + 4 + 1).size(), 2u + 4u + 1u);
   EXPECT_EQ(SpoolerJobs().out, "");
 }
 
@@ -344,7 +360,7 @@ TEST_F(IppPrinting, RibbonOutShowsInTheStateAndTheJobFinishesOnceCleared) {
   ASSERT_EQ(Emulator("--clear").status, 0);
   EXPECT_EQ(JobEnd(job), "completed job-completed-successfully");
   EXPECT_TRUE(PrinterReason("none", &shown)) << shown;
-  EXPECT_EQ(Previews().size(), 1u);
+  EXPECT_EQ(Sides(1).size(), 1u);
 }
 
 TEST_F(IppPrinting, CancelReachesTheSpoolersJob) {
@@ -382,6 +398,50 @@ TEST_F(IppPrinting, BadDocumentsAreRefusedAndNothingReachesThePrinter) {
   }
   EXPECT_EQ(SpoolerJobs().out, "");
   EXPECT_TRUE(Previews().empty());
+}
+
+// A CUPS of the test's own, on a port of its own and with every file in a
+// temporary directory, adds the printer as an IPP Everywhere queue and prints
+// a PDF to it.
+TEST_F(IppPrinting, CupsPrintsToItAsAnIppEverywhereQueue) {
+  const fs::path cupsd = OnPath("cupsd"), lpadmin = OnPath("lpadmin"), lp = OnPath("lp");
+  if (cupsd.empty() || lpadmin.empty() || lp.empty()) GTEST_SKIP() << "CUPS is not installed (cups)";
+  // Its filters run as another user, who must reach the directory.
+  t65::test::TempDir dir;
+  const std::string root = dir.Path();
+  ASSERT_EQ(::chmod(root.c_str(), 0755), 0);
+  for (const char* sub : {"spool", "cache", "state"}) ASSERT_EQ(::mkdir((root + "/" + sub).c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir((root + "/tmp").c_str(), 01777), 0);
+  ASSERT_EQ(::chmod((root + "/tmp").c_str(), 01777), 0);
+  const int port = FreePort();
+  std::ofstream(root + "/cupsd.conf") << "Listen localhost:" << port << "\n"
+                                      << "LogLevel warn\nBrowsing No\nDefaultAuthType None\nWebInterface No\n"
+                                      << "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
+                                      << "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n"
+                                      << "</Policy>\n";
+  std::ofstream(root + "/cups-files.conf") << "ServerRoot " << root << "\nRequestRoot " << root << "/spool\n"
+                                           << "CacheDir " << root << "/cache\nStateDir " << root << "/state\n"
+                                           << "TempDir " << root << "/tmp\nPrintcap " << root << "/printcap\n"
+                                           << "ErrorLog stderr\nAccessLog " << root << "/access_log\n"
+                                           << "PageLog " << root << "/page_log\n";
+  const std::string log = home_.Path() + "/cupsd.log";
+  ASSERT_TRUE(cupsd_.Start({cupsd, "-f", "-c", root + "/cupsd.conf", "-s", root + "/cups-files.conf"}, log));
+  ASSERT_TRUE(WaitFor([&] { return Answers(port) || !cupsd_.Running(); }, kGenerous));
+  ASSERT_TRUE(cupsd_.Running()) << Slurp(log);
+
+  const std::string server = "-h localhost:" + std::to_string(port);
+  Result added = t65::test::RunProgram(lpadmin, home_.Path(), server + " -p T65 -E -v '" + Uri() + "' -m everywhere");
+  ASSERT_EQ(added.status, 0) << added.out << added.err << Slurp(log);
+  const std::string pdf = Write("card.pdf", Pdf({kRedSquare}));
+  Result printed = t65::test::RunProgram(lp, home_.Path(), server + " -d T65 '" + pdf + "'");
+  ASSERT_EQ(printed.status, 0) << printed.out << printed.err;
+  // CUPS's job is the printer application's first.
+  EXPECT_EQ(JobEnd(1), "completed job-completed-successfully") << Slurp(log);
+  std::vector<fs::path> sides = Sides(1);
+  ASSERT_EQ(sides.size(), 1u);
+  Picture front;
+  ASSERT_TRUE(ReadPicture(sides[0], front));
+  EXPECT_GT(Percent(front, Red), 20u);
 }
 
 }  // namespace
