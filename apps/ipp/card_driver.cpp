@@ -18,6 +18,8 @@ const char kCardFormat[] = "application/vnd.t65-card";
 namespace {
 
 constexpr int kDpi = 300;
+// A page larger than a card at four times the resolution each way is no card.
+constexpr unsigned kMaxPageDots = 4 * 1100;
 
 // The driver's card forms as IPP media, portrait, in hundredths of a millimetre.
 struct CardMedia {
@@ -50,14 +52,18 @@ bool Failed(pappl_job_t* job, RasterJob& raster, const std::string& why) {
 }
 
 bool StartJob(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t*) {
-  auto* raster = new RasterJob(SpoolerPrinter(job), OptionsOf(*options), FromUtf8(papplJobGetName(job)));
-  papplJobSetData(job, raster);
+  CardOptions card = OptionsOf(*options);
+  // PAPPL's image filter sends every copy of a picture as pages of their own;
+  // the copies of a raster document are the driver's to make.
+  const std::string format = papplJobGetFormat(job);
+  if (format == "image/png" || format == "image/jpeg") card.copies = 1;
+  auto raster = std::make_unique<RasterJob>(SpoolerPrinter(job), card, FromUtf8(papplJobGetName(job)));
   std::string error;
   if (!raster->document.Start(error)) {
-    raster->failed = true;
     papplJobSetMessage(job, "The card printer cannot take the job: %s", error.c_str());
     return false;
   }
+  papplJobSetData(job, raster.release());
   return true;
 }
 
@@ -69,8 +75,7 @@ bool StartPage(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t*, u
   const bool grey = h.cupsBitsPerPixel == 8 && h.cupsBitsPerColor == 8;
   if (!rgb && !grey)
     return Failed(job, *raster, "a raster of " + std::to_string(h.cupsBitsPerPixel) + " bits per pixel");
-  // Larger than a card at 4 times the resolution is no card.
-  if (h.cupsWidth == 0 || h.cupsHeight == 0 || h.cupsWidth > 4 * 1100 || h.cupsHeight > 4 * 1100)
+  if (h.cupsWidth == 0 || h.cupsHeight == 0 || h.cupsWidth > kMaxPageDots || h.cupsHeight > kMaxPageDots)
     return Failed(job, *raster, "a page of " + std::to_string(h.cupsWidth) + " x " + std::to_string(h.cupsHeight));
   raster->page = std::make_unique<CardPage>(static_cast<int>(h.cupsWidth), static_cast<int>(h.cupsHeight));
   return true;
@@ -92,8 +97,12 @@ bool WriteLine(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t*, u
 bool EndPage(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t*, unsigned) {
   RasterJob* raster = JobOf(job);
   if (!raster || raster->failed || !raster->page) return false;
+  if (papplJobIsCanceled(job)) {
+    raster->failed = true;
+    raster->document.Abandon();
+    return false;
+  }
   std::string error;
-  if (papplJobIsCanceled(job)) return Failed(job, *raster, "cancelled");
   bool ok = raster->document.AddPage(*raster->page, error);
   raster->page.reset();
   return ok || Failed(job, *raster, error);

@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
-#include <png.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -21,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/picture.h"
 #include "tests/support/processes.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
@@ -168,21 +168,8 @@ std::string Pdf(const std::vector<std::string>& pages) {
   return out;
 }
 
-struct Picture {
-  unsigned width = 0, height = 0;
-  std::vector<png_byte> rgb;
-};
-
-bool ReadPicture(const fs::path& path, Picture& picture) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-  image.format = PNG_FORMAT_RGB;
-  picture.width = image.width;
-  picture.height = image.height;
-  picture.rgb.resize(PNG_IMAGE_SIZE(image));
-  return png_image_finish_read(&image, nullptr, picture.rgb.data(), 0, nullptr) != 0;
-}
+using t65::test::Picture;
+using t65::test::ReadPicture;
 
 // The share of a picture's pixels that pass `test`, in percent.
 template <class F>
@@ -337,12 +324,12 @@ TEST_F(IppPrinting, PdfPagesAndPicturesPrintAsCards) {
   EXPECT_EQ(JobEnd(job), "completed job-completed-successfully");
   EXPECT_EQ(Sides(2 + 4).size(), 2u + 4u);
 
-  // A picture on a CR-79 card, landscape.
+  // A picture on CR-79 cards, landscape, twice.
   job = Print(std::string(T65_EXAMPLES) + "/gradient.png", "image/png",
-              "-d media=custom_cr79_52.4x84.15mm -d orientation=4");
+              "-d media=custom_cr79_52.4x84.15mm -d orientation=4 -d copies=2");
   ASSERT_NE(job, 0);
   EXPECT_EQ(JobEnd(job), "completed job-completed-successfully");
-  EXPECT_EQ(Sides(2 + 4 + 1).size(), 2u + 4u + 1u);
+  EXPECT_EQ(Sides(2 + 4 + 2).size(), 2u + 4u + 2u);
   EXPECT_EQ(SpoolerJobs().out, "");
 }
 
