@@ -19,6 +19,8 @@ struct TabItem {
 struct TabState {
   std::vector<TabItem> items;
   int cur = -1;
+  std::vector<RECT> tabs;  // where each tab was drawn
+  LONG rowHeight = 0;      // the row of tabs; the display area lies below
 };
 
 bool InRange(const TabState* s, WPARAM index) { return index < s->items.size(); }
@@ -45,6 +47,8 @@ void Paint(HWND h, TabState* s) {
   RECT frame{p.client.left, p.client.top + tabHeight, p.client.right, p.client.bottom};
   Edge(p.dc, frame, true);
   LONG x = 2;
+  s->rowHeight = tabHeight;
+  s->tabs.clear();
   for (size_t i = 0; i < s->items.size(); ++i) {
     const std::u16string& text = s->items[i].text;
     RECT measure{0, 0, 0, 0};
@@ -63,6 +67,7 @@ void Paint(HWND h, TabState* s) {
       InflateRect(&focus, -3, -3);
       DrawFocusRect(p.dc, &focus);
     }
+    s->tabs.push_back(tab);
     x = tab.right;
   }
 }
@@ -129,12 +134,38 @@ LRESULT CALLBACK TabProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       return TRUE;
     case TCM_GETCURSEL:
       return s->cur;
+    case TCM_GETITEMRECT:
+      // Where the tab was drawn last.
+      if (wParam >= s->tabs.size() || !lParam) return FALSE;
+      *reinterpret_cast<RECT*>(lParam) = s->tabs[wParam];
+      return TRUE;
     case TCM_SETCURSEL: {
       if (!InRange(s, wParam)) return -1;
       int old = s->cur;
       s->cur = static_cast<int>(wParam);
       return old;
     }
+    case WM_NCHITTEST: {
+      // The display area belongs to the page lying there.
+      POINT p{static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))};
+      ScreenToClient(h, &p);
+      return p.y >= s->rowHeight ? HTTRANSPARENT : HTCLIENT;
+    }
+    case WM_LBUTTONDOWN: {
+      POINT p{static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))};
+      for (size_t i = 0; i < s->tabs.size(); ++i)
+        if (PtInRect(&s->tabs[i], p)) {
+          SetFocus(h);
+          TabUserSelect(h, static_cast<int>(i));
+          break;
+        }
+      return 0;
+    }
+    case WM_GETDLGCODE:
+      return DLGC_WANTARROWS;
+    case WM_KEYDOWN:
+      if (wParam == VK_LEFT || wParam == VK_RIGHT) TabUserSelect(h, s->cur + (wParam == VK_LEFT ? -1 : 1));
+      return 0;
   }
   return PaintedControlDefault(h, msg, wParam, lParam, [&] { Paint(h, s); });
 }
