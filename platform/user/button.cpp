@@ -40,7 +40,7 @@ void Clicked(HWND h, ButtonState* s) {
       s->check = (s->check + 1) % 3;
       break;
     case BS_AUTORADIOBUTTON:
-      s->check = BST_CHECKED;
+      SendMessageW(h, BM_SETCHECK, BST_CHECKED, 0);  // the group's tab stop too
       UncheckGroup(h);
       break;
   }

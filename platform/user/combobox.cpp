@@ -3,6 +3,7 @@
 // created; without CBS_HASSTRINGS their items are data only.
 #include <algorithm>
 
+#include "desktop.h"
 #include "droplist.h"
 #include "internal.h"
 #include "look.h"
@@ -341,7 +342,8 @@ LRESULT CALLBACK ComboBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       return TRUE;
     case WM_LBUTTONDOWN:
       SetFocus(h);
-      if (GetFocus() == h && !s->list) OpenList(h, s);
+      // The list opens where a person can see it; headless a click only focuses.
+      if (GetFocus() == h && !s->list && DesktopShown()) OpenList(h, s);
       return 0;
     case WM_DESTROY:
       if (s->list && IsWindow(s->list)) DestroyWindow(s->list);

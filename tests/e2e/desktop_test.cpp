@@ -11,16 +11,16 @@
 
 #include <fcntl.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iostream>
-#include <thread>
 
 #include "t65/automation.h"
+#include "tests/support/processes.h"
 #include "tests/support/run_program.h"
+#include "tests/support/stored_default.h"
 #include "ui/resources/ids.h"
 #include "win/kernel.h"
 #include "win/prsht.h"
@@ -31,7 +31,6 @@ extern char** environ;
 namespace {
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
 using Rows = std::vector<std::vector<std::string>>;
 using t65::test::Result;
 using t65::test::RunProgram;
@@ -60,20 +59,11 @@ class Desktop : public ::testing::Test {
       waitpid(sheet_, nullptr, 0);
     }
     if (!home_.empty()) {
-      EXPECT_TRUE(Stop(home_ + "/spoold.lock")) << "the spooler did not end";
+      EXPECT_TRUE(t65::test::StopProcessIn(home_ + "/spoold.lock")) << "the spooler did not end";
       unsetenv("T65_HOME");
       std::error_code ec;
       fs::remove_all(home_, ec);
     }
-  }
-  // Ends the spooler t65 started; true once it is gone.
-  static bool Stop(const std::string& pidFile) {
-    std::ifstream in(pidFile);
-    pid_t pid = 0;
-    if (!(in >> pid) || pid <= 0 || ::kill(pid, SIGTERM) != 0) return true;
-    auto deadline = std::chrono::steady_clock::now() + 60s;
-    while (::kill(pid, 0) == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(20ms);
-    return ::kill(pid, 0) != 0;
   }
   Result T65(const std::string& args) { return RunProgram(bin_ / "t65", home_, args); }
   static int Xdotool(const std::string& args) { return std::system(("xdotool " + args).c_str()); }
@@ -94,17 +84,13 @@ class Desktop : public ::testing::Test {
     if (posix_spawn(&sheet_, program.c_str(), &actions, nullptr, argv, environ) != 0) sheet_ = -1;
     posix_spawn_file_actions_destroy(&actions);
     ASSERT_GT(sheet_, 0);
-    std::string text;
-    for (auto deadline = std::chrono::steady_clock::now() + 30s; std::chrono::steady_clock::now() < deadline;) {
-      text = t65::test::Slurp(said);
-      if (text.find("t65win drives it") != std::string::npos) return;
-      if (waitpid(sheet_, nullptr, WNOHANG) == sheet_) {
-        sheet_ = -1;
-        break;
-      }
-      std::this_thread::sleep_for(20ms);
-    }
-    FAIL() << "the sheet did not open: " << text;
+    bool ended = false;
+    bool open = t65::test::WaitFor([&] {
+      ended = waitpid(sheet_, nullptr, WNOHANG) == sheet_;
+      return ended || t65::test::Slurp(said).find("t65win drives it") != std::string::npos;
+    });
+    if (ended) sheet_ = -1;
+    ASSERT_TRUE(open && !ended) << "the sheet did not open: " << t65::test::Slurp(said);
   }
   Rows Ask(const std::vector<std::string>& fields) {
     Rows rows;
@@ -117,11 +103,8 @@ class Desktop : public ::testing::Test {
   // a tab is placed when the sheet has painted, a list item when it opened.
   Rows Place(const std::vector<std::string>& place) {
     Rows r;
-    for (auto deadline = std::chrono::steady_clock::now() + 20s; std::chrono::steady_clock::now() < deadline;) {
-      std::string error;
-      if (t65::automation::Request(static_cast<DWORD>(sheet_), place, &r, &error)) break;
-      std::this_thread::sleep_for(50ms);
-    }
+    std::string error;
+    t65::test::WaitFor([&] { return t65::automation::Request(static_cast<DWORD>(sheet_), place, &r, &error); });
     return r;
   }
   // Clicks the middle of what `place` finds, as a person does.
@@ -131,50 +114,28 @@ class Desktop : public ::testing::Test {
     int x = (std::stoi(r[0][0]) + std::stoi(r[0][2])) / 2, y = (std::stoi(r[0][1]) + std::stoi(r[0][3])) / 2;
     ASSERT_EQ(Xdotool("mousemove --sync " + std::to_string(x) + " " + std::to_string(y) + " click 1"), 0);
   }
-  // Clicks until `done` holds: a window just mapped may miss the first
-  // click, while the X server and the desktop settle.
+  // Clicks until `done` holds. The first click on a window the X server has
+  // just mapped may not reach it yet; a person would click again.
   void ClickUntil(const std::vector<std::string>& place, const std::function<bool()>& done) {
     for (int attempt = 0; attempt < 5; ++attempt) {
       ASSERT_NO_FATAL_FAILURE(ClickAt(place));
-      for (auto deadline = std::chrono::steady_clock::now() + 3s; std::chrono::steady_clock::now() < deadline;) {
-        if (done()) return;
-        std::this_thread::sleep_for(50ms);
-      }
+      if (t65::test::WaitFor(done, std::chrono::seconds(3))) return;
     }
     FAIL() << "clicks on " << place[2] << " changed nothing";
   }
   // Waits until the control's text is `want`; the input reaches the sheet's
   // thread on its own time.
   bool WaitForText(const std::string& page, int id, const std::string& want) {
-    auto deadline = std::chrono::steady_clock::now() + 20s;
-    for (;;) {
+    return t65::test::WaitFor([&] {
       Rows r = Ask({"text", page, std::to_string(id)});
-      if (!r.empty() && r[0][0] == want) return true;
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      std::this_thread::sleep_for(50ms);
-    }
+      return !r.empty() && r[0][0] == want;
+    });
   }
   int WaitForSheetProgram() {
     int status = 0;
     waitpid(sheet_, &status, 0);
     sheet_ = -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-
-  // The printer's stored default record, as GetPrinterW level 2 reads it.
-  static std::vector<BYTE> StoredDefault() {
-    std::u16string name = u"T65";
-    HANDLE h = nullptr;
-    if (!OpenPrinterW(name.data(), &h, nullptr)) return {};
-    DWORD needed = 0;
-    GetPrinterW(h, 2, nullptr, 0, &needed);
-    std::vector<BYTE> info(needed);
-    BOOL ok = GetPrinterW(h, 2, info.data(), needed, &needed);
-    ClosePrinter(h);
-    const DEVMODEW* dm = ok ? reinterpret_cast<const PRINTER_INFO_2W*>(info.data())->pDevMode : nullptr;
-    if (!dm) return {};
-    const auto* bytes = reinterpret_cast<const BYTE*>(dm);
-    return {bytes, bytes + dm->dmSize + dm->dmDriverExtra};
   }
 
   fs::path bin_;
@@ -194,18 +155,13 @@ TEST_F(Desktop, RibbonChangedWithMouseAndKeyboardIsTheStoredDefault) {
 
   // The mouse: the Device Options tab, the ribbon's list, its first item.
   std::string options;
-  ClickUntil({"place", sheet, tabs, "1"}, [&] {
+  ASSERT_NO_FATAL_FAILURE(ClickUntil({"place", sheet, tabs, "1"}, [&] {
     rows = Ask({"page", sheet});
     if (!rows.empty() && rows[0][0] == "1") options = rows[0][1];
     return !options.empty();
-  });
-  ASSERT_FALSE(options.empty());
-  ClickUntil({"place", options, ribbon}, [&] {
-    Rows item;
-    std::string error;
-    return t65::automation::Request(static_cast<DWORD>(sheet_), {"place", options, ribbon, "3"}, &item, &error);
-  });
-  ClickAt({"place", options, ribbon, "3"});
+  }));
+  ClickAt({"place", options, ribbon});
+  ClickAt({"place", options, ribbon, "3"});  // placed once the list is open
   ASSERT_TRUE(WaitForText(options, IDC_OPTIONS_RIBBON, "K - Standard Resin"));
 
   // The keyboard: the next ribbon with the down arrow; the desktop shows it.
@@ -220,7 +176,7 @@ TEST_F(Desktop, RibbonChangedWithMouseAndKeyboardIsTheStoredDefault) {
   // OK, pressed with the mouse, stores the record.
   ClickAt({"place", sheet, "1"});
   EXPECT_EQ(WaitForSheetProgram(), 0);
-  std::vector<BYTE> stored = StoredDefault();
+  std::vector<BYTE> stored = t65::test::StoredDefault(u"T65");
   ASSERT_FALSE(stored.empty());
   const fs::path record = fs::path(home_) / "stored.bin";
   std::ofstream(record, std::ios::binary)
