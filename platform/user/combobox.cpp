@@ -98,9 +98,8 @@ int FindItem(HWND h, ComboState* s, int start, LPARAM lParam, bool exact) {
 
 bool Valid(ComboState* s, WPARAM index) { return static_cast<size_t>(index) < s->items.size(); }
 
-// The selection field with the drop-down button at its right. An owner-drawn
-// box has its parent draw the field (ODS_COMBOBOXEDIT; itemID -1 when
-// nothing is chosen). An open list is not shown.
+// The selection field: the top of the window, which reaches down over the
+// space of the list.
 RECT Field(HWND h, const ComboState* s) {
   RECT r{};
   GetClientRect(h, &r);
@@ -108,6 +107,9 @@ RECT Field(HWND h, const ComboState* s) {
   return r;
 }
 
+// The selection field with the drop-down button at its right. An owner-drawn
+// box has its parent draw the field (ODS_COMBOBOXEDIT; itemID -1 when
+// nothing is chosen). The list a user opens is a window of its own.
 void Paint(HWND h, ComboState* s) {
   Painter p(h);
   if (!p.dc) return;
