@@ -151,7 +151,10 @@ TEST_F(Desktop, RibbonChangedWithMouseAndKeyboardIsTheStoredDefault) {
   ASSERT_EQ(rows.size(), 1u);
   const std::string sheet = rows[0][0];
   const std::string tabs = std::to_string(IDC_PS_TABCONTROL), ribbon = std::to_string(IDC_OPTIONS_RIBBON);
-  ASSERT_EQ(Xdotool("search --sync --onlyvisible --name 'T65 Properties' >/dev/null"), 0);
+  // On the desktop: xdotool may fail on a window that goes while it looks
+  // (the desktop library opens and closes one of its own at start).
+  ASSERT_TRUE(
+      t65::test::WaitFor([] { return Xdotool("search --onlyvisible --name 'T65 Properties' >/dev/null 2>&1") == 0; }));
 
   // The mouse: the Device Options tab, the ribbon's list, its first item.
   std::string options;
