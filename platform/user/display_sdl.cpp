@@ -200,9 +200,11 @@ class SdlDisplay {
       }
       for (Command& c : todo) Do(c);
     }
+    // The windows go; the desktop's libraries stay loaded until the process
+    // ends, so that what they keep is still theirs then (SDL_Quit unloads
+    // them and leak checkers take their memory for lost).
     for (auto& [root, shown] : shown_) SDL_DestroyWindow(shown.window);
     shown_.clear();
-    SDL_Quit();
   }
 
   void Do(Command& c) {
