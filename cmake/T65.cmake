@@ -53,8 +53,9 @@ function(t65_test name)
   target_link_libraries(${name} PRIVATE ${T_LIBS} t65testsupport GTest::gtest GTest::gtest_main GTest::gmock)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   # A state directory inside the build for every test that sets none of its
-  # own, so that no test reaches the user's printers, spooler or windows.
+  # own, so that no test reaches the user's printers, spooler or windows;
+  # windows stay headless on a desktop too.
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "T65_BUILD_DIR=${CMAKE_BINARY_DIR}"
-               ENVIRONMENT_MODIFICATION "T65_HOME=set:${CMAKE_BINARY_DIR}/test-home")
+               ENVIRONMENT_MODIFICATION "T65_HOME=set:${CMAKE_BINARY_DIR}/test-home;T65_DISPLAY=set:none")
 endfunction()

@@ -318,6 +318,32 @@ bool ClickCell(HWND dialog, int id, int item, int subItem) {
   });
 }
 
+bool Place(HWND dialog, int id, int item, RECT* screen) {
+  return Act(dialog, id, [&](HWND ctl) {
+    if (item < 0) {
+      // A combo box is where its field is.
+      if (CompareNoCase(ClassOf(ctl), WC_COMBOBOXW) == 0) {
+        *screen = ComboFieldRect(ctl);
+        MapWindowPoints(ctl, nullptr, reinterpret_cast<POINT*>(screen), 2);
+        return true;
+      }
+      return GetWindowRect(ctl, screen) != FALSE;
+    }
+    if (CompareNoCase(ClassOf(ctl), WC_TABCONTROLW) == 0) {
+      if (!SendMessageW(ctl, TCM_GETITEMRECT, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(screen)))
+        return false;
+      MapWindowPoints(ctl, nullptr, reinterpret_cast<POINT*>(screen), 2);
+      return true;
+    }
+    if (CompareNoCase(ClassOf(ctl), WC_COMBOBOXW) != 0 || !SendMessageW(ctl, CB_GETDROPPEDSTATE, 0, 0)) return false;
+    SendMessageW(ctl, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(screen));
+    auto height = static_cast<LONG>(SendMessageW(ctl, CB_GETITEMHEIGHT, 0, 0));
+    screen->top += 1 + item * height;
+    screen->bottom = screen->top + height;
+    return true;
+  });
+}
+
 bool ChooseTab(HWND dialog, int id, int index) {
   return Act(dialog, id, [&](HWND ctl) {
     if (CompareNoCase(ClassOf(ctl), WC_TABCONTROLW) != 0) return false;

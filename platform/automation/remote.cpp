@@ -201,7 +201,13 @@ std::string Serve(const std::vector<std::string>& f, Rows* rows) {
     ok = Spin(h, id, n[0]);
   else if (cmd == "slide" && f.size() == 5 && n.size() == 2)
     ok = Slide(h, id, n[0], n[1]);
-  else if (cmd == "tab" && f.size() == 4 && n.size() == 1)
+  else if (cmd == "place" && (f.size() == 3 || (f.size() == 4 && n.size() == 1))) {
+    RECT r{};
+    ok = Place(h, id, n.empty() ? -1 : n[0], &r);
+    if (ok)
+      rows->push_back(
+          {std::to_string(r.left), std::to_string(r.top), std::to_string(r.right), std::to_string(r.bottom)});
+  } else if (cmd == "tab" && f.size() == 4 && n.size() == 1)
     ok = ChooseTab(h, id, n[0]);
   else if (cmd == "cell" && f.size() == 5 && n.size() == 2)
     ok = ClickCell(h, id, n[0], n[1]);

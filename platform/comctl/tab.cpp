@@ -20,6 +20,7 @@ struct TabItem {
 struct TabState {
   std::vector<TabItem> items;
   int cur = -1;
+  std::vector<RECT> tabs;  // where each tab was drawn; empty for tabs scrolled away
 };
 
 bool InRange(const TabState* s, WPARAM index) { return index < s->items.size(); }
@@ -65,6 +66,7 @@ void Paint(HWND h, TabState* s) {
     while (static_cast<int>(first) < s->cur && upToChosen > p.client.right) upToChosen -= widths[first++];
   }
   LONG x = 2;
+  s->tabs.assign(s->items.size(), RECT{});
   for (size_t i = first; i < s->items.size(); ++i) {
     const std::u16string& text = s->items[i].text;
     bool chosen = static_cast<int>(i) == s->cur;
@@ -81,6 +83,7 @@ void Paint(HWND h, TabState* s) {
       InflateRect(&focus, -3, -3);
       DrawFocusRect(p.dc, &focus);
     }
+    s->tabs[i] = tab;
     x = tab.right;
   }
 }
@@ -158,12 +161,32 @@ LRESULT CALLBACK TabProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case TCM_GETCURSEL:
       return s->cur;
+    case TCM_GETITEMRECT:
+      // Where the tab was drawn last.
+      if (wParam >= s->tabs.size() || !lParam) return FALSE;
+      *reinterpret_cast<RECT*>(lParam) = s->tabs[wParam];
+      return TRUE;
     case TCM_SETCURSEL: {
       if (!InRange(s, wParam)) return -1;
       int old = s->cur;
       s->cur = static_cast<int>(wParam);
       return old;
     }
+    case WM_LBUTTONDOWN: {
+      POINT p{static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))};
+      for (size_t i = 0; i < s->tabs.size(); ++i)
+        if (PtInRect(&s->tabs[i], p)) {
+          SetFocus(h);
+          TabUserSelect(h, static_cast<int>(i));
+          break;
+        }
+      return 0;
+    }
+    case WM_GETDLGCODE:
+      return DLGC_WANTARROWS;
+    case WM_KEYDOWN:
+      if (wParam == VK_LEFT || wParam == VK_RIGHT) TabUserSelect(h, s->cur + (wParam == VK_LEFT ? -1 : 1));
+      return 0;
   }
   return PaintedControlDefault(h, msg, wParam, lParam, [&] { Paint(h, s); });
 }

@@ -40,7 +40,7 @@ void Clicked(HWND h, ButtonState* s) {
       s->check = (s->check + 1) % 3;
       break;
     case BS_AUTORADIOBUTTON:
-      s->check = BST_CHECKED;
+      SendMessageW(h, BM_SETCHECK, BST_CHECKED, 0);  // the group's tab stop too
       UncheckGroup(h);
       break;
   }
@@ -190,6 +190,22 @@ LRESULT CALLBACK ButtonProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (GetCapture() == h) ReleaseCapture();
       Clicked(h, s);
       return 0;
+    case WM_KEYDOWN:
+      // Space presses the button, its release clicks it.
+      if (wParam == VK_SPACE && Kind(h) != BS_GROUPBOX) s->pushed = true;
+      return 0;
+    case WM_KEYUP:
+      if (wParam != VK_SPACE || !s->pushed) return 0;
+      s->pushed = false;
+      Clicked(h, s);
+      return 0;
+    case WM_GETDLGCODE: {
+      DWORD kind = Kind(h);
+      if (kind == BS_GROUPBOX) return DLGC_STATIC;
+      if (kind == BS_DEFPUSHBUTTON) return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
+      if (kind == BS_PUSHBUTTON) return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
+      return DLGC_BUTTON | (IsRadio(kind) ? DLGC_RADIOBUTTON : 0);
+    }
     case WM_NCHITTEST:
       return Kind(h) == BS_GROUPBOX ? HTTRANSPARENT : HTCLIENT;
     case WM_PAINT:

@@ -3,6 +3,8 @@
 // created; without CBS_HASSTRINGS their items are data only.
 #include <algorithm>
 
+#include "desktop.h"
+#include "droplist.h"
 #include "internal.h"
 #include "look.h"
 
@@ -20,6 +22,7 @@ struct ComboState {
   UINT itemHeight = 16;
   UINT fieldHeight = 16;
   bool dropped = false;
+  HWND list = nullptr;  // the list a user opened
 };
 
 DWORD Style(HWND h) { return static_cast<DWORD>(GetWindowLongW(h, GWL_STYLE)); }
@@ -95,14 +98,22 @@ int FindItem(HWND h, ComboState* s, int start, LPARAM lParam, bool exact) {
 
 bool Valid(ComboState* s, WPARAM index) { return static_cast<size_t>(index) < s->items.size(); }
 
+// The selection field: the top of the window, which reaches down over the
+// space of the list.
+RECT Field(HWND h, const ComboState* s) {
+  RECT r{};
+  GetClientRect(h, &r);
+  r.bottom = std::min<LONG>(r.bottom, static_cast<LONG>(s->fieldHeight) + 6);
+  return r;
+}
+
 // The selection field with the drop-down button at its right. An owner-drawn
 // box has its parent draw the field (ODS_COMBOBOXEDIT; itemID -1 when
-// nothing is chosen). An open list is not shown.
+// nothing is chosen). The list a user opens is a window of its own.
 void Paint(HWND h, ComboState* s) {
   Painter p(h);
   if (!p.dc) return;
-  RECT r = p.client;
-  r.bottom = std::min<LONG>(r.bottom, static_cast<LONG>(s->fieldHeight) + 6);
+  RECT r = Field(h, s);
   Fill(p.dc, r, p.enabled ? COLOR_WINDOW : COLOR_BTNFACE);
   Edge(p.dc, r, false);
   LONG button = std::min<LONG>(17, (r.right - r.left) / 2);
@@ -136,7 +147,101 @@ void Paint(HWND h, ComboState* s) {
   Text(p.dc, text, textRect, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX, colour);
 }
 
+// A user's choice of an item: the parent hears of the change.
+void Choose(HWND h, ComboState* s, int item) {
+  if (item < 0 || item >= static_cast<int>(s->items.size()) || item == s->selected) return;
+  s->selected = item;
+  SyncText(h, s);
+  NotifyCommand(h, CBN_SELCHANGE);
+}
+
+// The next item after `from` whose text starts with c, around the end.
+int ItemStartingWith(HWND h, ComboState* s, int from, char16_t c) {
+  if (!HasStrings(h)) return -1;
+  int n = static_cast<int>(s->items.size());
+  for (int step = 1; step <= n; ++step) {
+    int k = ((from < 0 ? -1 : from) + step) % n;
+    if (StartsWithNoCase(s->items[static_cast<size_t>(k)].text, std::u16string_view(&c, 1))) return k;
+  }
+  return -1;
+}
+
+void OpenList(HWND h, ComboState* s) {
+  if (s->list || !IsWindowEnabled(h)) return;
+  s->dropped = true;
+  NotifyCommand(h, CBN_DROPDOWN);
+  s->list = OpenDropList(h, s->selected, s->itemHeight);
+  if (!s->list) s->dropped = false;
+}
+
+// Ends the list a user opened: with an item chosen, or cancelled (-1).
+void CloseList(HWND h, ComboState* s, int chosen) {
+  if (!s->list) return;
+  HWND list = s->list;
+  s->list = nullptr;
+  s->dropped = false;
+  if (IsWindow(list)) DestroyWindow(list);
+  bool changed = chosen >= 0 && chosen != s->selected && chosen < static_cast<int>(s->items.size());
+  NotifyCommand(h, static_cast<WORD>(chosen >= 0 ? CBN_SELENDOK : CBN_SELENDCANCEL));
+  if (changed) {
+    s->selected = chosen;
+    SyncText(h, s);
+  }
+  NotifyCommand(h, CBN_CLOSEUP);
+  if (changed) NotifyCommand(h, CBN_SELCHANGE);
+}
+
+// Keys of a user: with the list open they move its light and Enter chooses;
+// closed, the arrows, Home and End choose at once; F4 and Alt+arrow open or
+// close the list.
+void Key(HWND h, ComboState* s, UINT vk, bool alt) {
+  int n = static_cast<int>(s->items.size());
+  if (vk == VK_F4 || (alt && (vk == VK_DOWN || vk == VK_UP))) {
+    if (s->list)
+      CloseList(h, s, static_cast<int>(SendMessageW(s->list, kDropListHot, 0, 0)));
+    else
+      OpenList(h, s);
+    return;
+  }
+  int from = s->list ? static_cast<int>(SendMessageW(s->list, kDropListHot, 0, 0)) : s->selected;
+  int to = -1;
+  switch (vk) {
+    case VK_UP:
+    case VK_LEFT:
+      to = std::max(from - 1, 0);
+      break;
+    case VK_DOWN:
+    case VK_RIGHT:
+      to = std::min(from + 1, n - 1);
+      break;
+    case VK_HOME:
+      to = 0;
+      break;
+    case VK_END:
+      to = n - 1;
+      break;
+    case VK_RETURN:
+    case VK_TAB:
+      CloseList(h, s, from);
+      return;
+    case VK_ESCAPE:
+      CloseList(h, s, -1);
+      return;
+    default:
+      return;
+  }
+  if (s->list)
+    SendMessageW(s->list, kDropListMove, static_cast<WPARAM>(to), 0);
+  else
+    Choose(h, s, to);
+}
+
 }  // namespace
+
+RECT ComboFieldRect(HWND combo) {
+  auto* s = ControlData<ComboState>(combo);
+  return s ? Field(combo, s) : RECT{};
+}
 
 LRESULT CALLBACK ComboBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
   LRESULT answered;
@@ -221,6 +326,10 @@ LRESULT CALLBACK ComboBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       (static_cast<int>(wParam) == -1 ? s->fieldHeight : s->itemHeight) = static_cast<UINT>(lParam);
       return CB_OKAY;
     case CB_SHOWDROPDOWN:
+      if (!wParam && s->list) {
+        CloseList(h, s, -1);
+        return TRUE;
+      }
       if (s->dropped != (wParam != 0)) {
         s->dropped = wParam != 0;
         NotifyCommand(h, s->dropped ? CBN_DROPDOWN : CBN_CLOSEUP);
@@ -228,9 +337,47 @@ LRESULT CALLBACK ComboBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       return TRUE;
     case CB_GETDROPPEDSTATE:
       return s->dropped;
+    case CB_GETDROPPEDCONTROLRECT:
+      if (!lParam) return CB_ERR;
+      if (!s->list || !GetWindowRect(s->list, reinterpret_cast<RECT*>(lParam)))
+        GetWindowRect(h, reinterpret_cast<RECT*>(lParam));
+      return TRUE;
     case WM_LBUTTONDOWN:
       SetFocus(h);
+      // The list opens where a person can see it; headless a click only focuses.
+      if (GetFocus() == h && !s->list && DesktopShown()) OpenList(h, s);
       return 0;
+    case WM_DESTROY:
+      if (s->list && IsWindow(s->list)) DestroyWindow(s->list);
+      s->list = nullptr;
+      return 0;
+    case kDropListEnded:
+      CloseList(h, s, static_cast<int>(wParam));
+      return 0;
+    case WM_NCHITTEST: {
+      // Below the field lies whatever the closed list leaves uncovered.
+      POINT pt{static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))};
+      ScreenToClient(h, &pt);
+      RECT field = Field(h, s);
+      return PtInRect(&field, pt) ? HTCLIENT : HTTRANSPARENT;
+    }
+    case WM_GETDLGCODE:
+      return DLGC_WANTARROWS | DLGC_WANTCHARS | (s->list ? DLGC_WANTALLKEYS : 0);
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+      Key(h, s, static_cast<UINT>(wParam), msg == WM_SYSKEYDOWN);
+      return msg == WM_KEYDOWN ? 0 : DefWindowProcW(h, msg, wParam, lParam);
+    case WM_CHAR: {
+      auto c = static_cast<char16_t>(wParam);
+      if (c < 0x20) return 0;
+      int from = s->list ? static_cast<int>(SendMessageW(s->list, kDropListHot, 0, 0)) : s->selected;
+      int to = ItemStartingWith(h, s, from, c);
+      if (s->list)
+        SendMessageW(s->list, kDropListMove, static_cast<WPARAM>(to), 0);
+      else
+        Choose(h, s, to);
+      return 0;
+    }
     case WM_SETFOCUS:
       NotifyCommand(h, CBN_SETFOCUS);
       return 0;

@@ -267,11 +267,6 @@ BOOL EndDialog(HWND hDlg, INT_PTR nResult) {
   return TRUE;
 }
 
-BOOL IsDialogMessageW(HWND, LPMSG) {
-  // Keyboard navigation needs key messages, which headless windows never get.
-  return FALSE;
-}
-
 BOOL MapDialogRect(HWND hDlg, LPRECT lpRect) {
   auto w = FindOrFail(hDlg);
   if (!w || !lpRect) return FALSE;

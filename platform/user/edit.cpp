@@ -159,6 +159,31 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONDOWN:
       SetFocus(h);
       return 0;
+    case WM_GETDLGCODE:
+      return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
+    case WM_KEYDOWN: {
+      // The caret moves, and Delete takes the selection or what follows the caret.
+      auto len = static_cast<DWORD>(WindowText(h).size());
+      DWORD caret = std::min(s->selEnd, len);
+      if (wParam == VK_DELETE && !(Style(h) & ES_READONLY)) {
+        if (s->selStart == s->selEnd && s->selEnd < len) ++s->selEnd;
+        Replace(h, s, u"", true);
+        return 0;
+      }
+      bool selected = s->selStart != s->selEnd;
+      if (wParam == VK_LEFT)
+        caret = selected ? std::min(s->selStart, s->selEnd) : caret ? caret - 1 : 0;
+      else if (wParam == VK_RIGHT)
+        caret = selected ? std::max(s->selStart, s->selEnd) : std::min(caret + 1, len);
+      else if (wParam == VK_HOME)
+        caret = 0;
+      else if (wParam == VK_END)
+        caret = len;
+      else
+        return 0;
+      s->selStart = s->selEnd = caret;
+      return 0;
+    }
     case WM_SETFOCUS:
       s->selStart = 0;
       s->selEnd = static_cast<DWORD>(WindowText(h).size());

@@ -203,5 +203,8 @@ LRESULT CALLBACK ButtonProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK StaticProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK EditProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK ComboBoxProc(HWND, UINT, WPARAM, LPARAM);
+// The selection field of a combo box, in its client coordinates: the top of
+// the window, which reaches down over the space of its list.
+RECT ComboFieldRect(HWND combo);
 
 }  // namespace t65::user

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <map>
 
+#include "desktop.h"
 #include "internal.h"
 
 namespace t65::user {
@@ -295,6 +296,7 @@ BOOL GetMessageW(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax)
     // About to wait for input inside an action: its caller may go on.
     for (auto& task : q->running)
       if (task->untilIdle) Finish(task, TRUE);
+    DesktopIdle();
     WaitForNews(*q, posted, tasks);
   }
 }

@@ -3,6 +3,7 @@
 
 #include <atomic>
 
+#include "desktop.h"
 #include "internal.h"
 
 namespace t65::user {
@@ -15,10 +16,12 @@ std::atomic<WindowObserver*> g_observer = nullptr;
 void SetWindowObserver(WindowObserver* observer) { g_observer = observer; }
 
 void NoteWindowShown(HWND hwnd) {
+  DesktopWindowShown(hwnd);
   if (WindowObserver* o = g_observer) o->WindowShown(hwnd);
 }
 
 void NoteWindowGone(HWND hwnd) {
+  DesktopWindowGone(hwnd);
   if (WindowObserver* o = g_observer) o->WindowGone(hwnd);
 }
 
@@ -33,7 +36,7 @@ void NoteMessageBoxAnswered(HWND box, UINT flags, int answer) {
 
 bool Attended() {
   WindowObserver* o = g_observer;
-  return o && o->Attended();
+  return (o && o->Attended()) || DesktopShown();
 }
 
 void NoteDialogAnsweredUnattended(HWND dialog, INT_PTR result) {

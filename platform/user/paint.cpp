@@ -4,6 +4,7 @@
 #include <map>
 #include <mutex>
 
+#include "desktop.h"
 #include "internal.h"
 #include "win/commctrl.h"
 #include "win/wingdi.h"
@@ -377,10 +378,15 @@ HDC GetDC(HWND hWnd) {
 }
 
 int ReleaseDC(HWND, HDC hDC) {
+  HWND hwnd;
   {
     std::lock_guard guard(g_lock);
-    if (!WindowDCs().erase(hDC)) return 0;
+    auto it = WindowDCs().find(hDC);
+    if (it == WindowDCs().end()) return 0;
+    hwnd = it->second;
+    WindowDCs().erase(it);
   }
+  if (hwnd) DesktopPainted(GetAncestor(hwnd, GA_ROOT));
   return DeleteDC(hDC);
 }
 

@@ -125,6 +125,8 @@ LRESULT CALLBACK StaticProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case STM_GETIMAGE:
       return reinterpret_cast<LRESULT>(s->image);
+    case WM_GETDLGCODE:
+      return DLGC_STATIC;
     case WM_NCHITTEST:
       // Without SS_NOTIFY the mouse goes through to the window below.
       return (GetWindowLongW(h, GWL_STYLE) & SS_NOTIFY) ? HTCLIENT : HTTRANSPARENT;

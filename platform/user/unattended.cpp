@@ -1,5 +1,5 @@
-// Nobody at the screen: this window manager shows no window on a desktop, so
-// a modal dialog that no automation client can answer would wait for ever.
+// Nobody at the screen: without a desktop display a modal dialog that no
+// automation client can answer would wait for ever.
 // It takes its default answer after T65_UNATTENDED_SECONDS (30 by default),
 // as a person pressing Enter would, and the window log says so.
 #include <cstdlib>

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "desktop.h"
 #include "internal.h"
 
 namespace t65::user {
@@ -470,7 +471,10 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow) {
     InvalidateUnder(hWnd);
   if (!w->parent) {
     ActivateTopLevel(hWnd, show);
-    if (show) NoteWindowShown(hWnd);
+    if (show)
+      NoteWindowShown(hWnd);
+    else
+      DesktopWindowHidden(hWnd);
   }
   if (!show) {
     HWND focus = GetFocus();

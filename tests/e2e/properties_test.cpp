@@ -18,6 +18,7 @@
 
 #include "t65/automation.h"
 #include "tests/support/run_program.h"
+#include "tests/support/stored_default.h"
 #include "ui/resources/ids.h"
 #include "win/kernel.h"
 #include "win/prsht.h"
@@ -104,22 +105,6 @@ class PropertiesEndToEnd : public ::testing::Test {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
-  // The printer's stored default record, as GetPrinterW level 2 reads it.
-  std::vector<BYTE> StoredDefault() {
-    std::u16string name = u"T65";
-    HANDLE h = nullptr;
-    if (!OpenPrinterW(name.data(), &h, nullptr)) return {};
-    DWORD needed = 0;
-    GetPrinterW(h, 2, nullptr, 0, &needed);
-    std::vector<BYTE> info(needed);
-    BOOL ok = GetPrinterW(h, 2, info.data(), needed, &needed);
-    ClosePrinter(h);
-    const DEVMODEW* dm = ok ? reinterpret_cast<const PRINTER_INFO_2W*>(info.data())->pDevMode : nullptr;
-    if (!dm) return {};
-    const auto* bytes = reinterpret_cast<const BYTE*>(dm);
-    return {bytes, bytes + dm->dmSize + dm->dmDriverExtra};
-  }
-
   fs::path bin_;
   std::string home_;
   pid_t sheet_ = -1;
@@ -144,7 +129,7 @@ TEST_F(PropertiesEndToEnd, RibbonAndCopiesChosenOnThePagesAreInTheCardJobStream)
   EXPECT_EQ(WaitForSheetProgram(), 0);
 
   // The stored default carries the choices...
-  std::vector<BYTE> stored = StoredDefault();
+  std::vector<BYTE> stored = t65::test::StoredDefault(u"T65");
   ASSERT_FALSE(stored.empty());
   const fs::path record = fs::path(home_) / "stored.bin";
   std::ofstream(record, std::ios::binary)

@@ -64,6 +64,10 @@ bool Spin(HWND dialog, int id, int steps);                   // up-down arrows: 
 bool Slide(HWND dialog, int id, int code, int pos = 0);      // trackbar: a TB_* code, pos for the thumb
 bool ClickCell(HWND dialog, int id, int item, int subItem);  // list view cell
 bool ChooseTab(HWND dialog, int id, int index);              // tab control: a click on a tab
+// Where a control is on the screen, for input from outside (a desktop): the
+// whole control with item -1, else a tab of a tab control or an item of a
+// combo box's open list.
+bool Place(HWND dialog, int id, int item, RECT* screen);
 bool Focus(HWND dialog, int id);
 bool Close(HWND window);  // the close box
 std::u16string Text(HWND dialog, int id);
