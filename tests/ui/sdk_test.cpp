@@ -7,13 +7,16 @@
 #include <string>
 
 #include <filesystem>
+#include <future>
 #include <memory>
 
 #include "settings/fields.h"
 #include "socket_server.h"
 #include "settings/record.h"
+#include "t65/automation.h"
 #include "t65/platform.h"
 #include "tests/support/printer_fixture.h"
+#include "ui/resources/ids.h"
 #include "win/objbase.h"
 #include "win/winspool.h"
 
@@ -218,6 +221,30 @@ TEST_F(SdkTest, AutomaticSelectionTakesTheInstalledSupplies) {
   SettingsRecord film = start;
   film.priv.DEVICE_Film = 0;
   EXPECT_EQ(Select(u"AutoFilmSelect", film).priv.DEVICE_Film, 0);  // this model stores no other film
+}
+
+// The ribbon set-up dialog: the ribbon the user chooses, with what the
+// Device Options page does for it, is kept on OK only.
+TEST_F(SdkTest, RibbonSetupKeepsTheChosenRibbonOnOk) {
+  const SettingsRecord start = Defaults();
+  for (int button : {IDCANCEL, IDOK}) {
+    SettingsRecord record = start;
+    auto shown = std::async(std::launch::async,
+                            [&] { return sdk_(u"RibbonSetup", nullptr, u"Caption", Printer(), &record.dm); });
+    HWND dialog = automation::WaitForWindow(u"Select Installed Ribbon Type", 10000);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(SendDlgItemMessageW(dialog, IDC_OPTIONS_RIBBON, CB_GETCURSEL, 0, 0), start.priv.DEVICE_Ribbon);
+    ASSERT_TRUE(automation::Choose(dialog, IDC_OPTIONS_RIBBON, 2));  // two K panels: both sides, split
+    ASSERT_TRUE(automation::Click(dialog, button));
+    EXPECT_EQ(shown.get(), 0);
+    if (button == IDCANCEL) {
+      EXPECT_TRUE(Same(record, start));
+    } else {
+      EXPECT_EQ(record.priv.DEVICE_Ribbon, 2);
+      EXPECT_EQ(record.dm.dmDuplex, DMDUP_VERTICAL);
+      EXPECT_TRUE(settings::Get(record.priv, settings::DEVICE_SplitRibbon));
+    }
+  }
 }
 
 }  // namespace

@@ -97,7 +97,14 @@ INT_PTR CALLBACK RibbonSetupProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lP
     return TRUE;
   }
   DLGPROC pageProc = PageProcOf(dialog, msg, lParam);
-  return pageProc ? pageProc(dialog, msg, wParam, lParam) : FALSE;
+  if (!pageProc) return FALSE;
+  if (msg != WM_INITDIALOG) return pageProc(dialog, msg, wParam, lParam);
+  // The page gives the dialog its own title; the dialog keeps its caption.
+  WCHAR caption[kTextChars * 2] = {};
+  GetWindowTextW(dialog, caption, static_cast<int>(std::size(caption)));
+  INT_PTR answer = pageProc(dialog, msg, wParam, lParam);
+  SetWindowTextW(dialog, caption);
+  return answer;
 }
 
 // Runs one page as a modal dialog on a context made from the caller's record;
