@@ -359,6 +359,30 @@ bool Close(HWND window) {
          ok;
 }
 
+namespace {
+
+// Pointer input at a point of the window's client area, on its thread.
+bool Pointer(HWND window, user::PointerAction action, int x, int y, int delta = 0) {
+  LRESULT ok = FALSE;
+  return RunOnWindowThread(
+             window,
+             [&]() -> LRESULT {
+               if (!IsWindowVisible(window)) return FALSE;
+               POINT at{x, y};
+               ClientToScreen(window, &at);
+               return user::DeliverPointer(GetAncestor(window, GA_ROOT), action, at, delta);
+             },
+             &ok, kActionTimeout, true) &&
+         ok;
+}
+
+}  // namespace
+
+bool Press(HWND window, int x, int y) { return Pointer(window, user::PointerAction::Press, x, y); }
+bool MoveTo(HWND window, int x, int y) { return Pointer(window, user::PointerAction::Move, x, y); }
+bool Release(HWND window, int x, int y) { return Pointer(window, user::PointerAction::Release, x, y); }
+bool Wheel(HWND window, int x, int y, int delta) { return Pointer(window, user::PointerAction::Wheel, x, y, delta); }
+
 std::u16string Text(HWND dialog, int id) {
   std::u16string text;
   RunOnWindowThread(

@@ -169,6 +169,17 @@ std::string Serve(const std::vector<std::string>& f, Rows* rows) {
     rows->push_back({std::to_string(index), Handle(page)});
     return {};
   }
+  if (cmd == "press" || cmd == "move" || cmd == "release" || cmd == "wheel") {
+    int x, y, delta = 0;
+    if (f.size() != (cmd == "wheel" ? 5u : 4u) || !ParseInt(f[2], &x) || !ParseInt(f[3], &y) ||
+        (cmd == "wheel" && !ParseInt(f[4], &delta)))
+      return "bad request";
+    bool ok = cmd == "press"     ? Press(h, x, y)
+              : cmd == "move"    ? MoveTo(h, x, y)
+              : cmd == "release" ? Release(h, x, y)
+                                 : Wheel(h, x, y, delta);
+    return ok ? "" : "the window cannot take the pointer";
+  }
   int id;
   if (f.size() < 3 || !ParseInt(f[2], &id)) return "bad request";
   std::vector<int> n;

@@ -34,14 +34,19 @@ void Take(const TCITEMW* in, TabItem* item) {
   if (in->mask & TCIF_PARAM) item->param = in->lParam;
 }
 
+// The height of the strip of tabs, with the control's font selected.
+LONG StripHeight(HDC dc) {
+  SIZE extent{};
+  GetTextExtentPoint32W(dc, u"X", 1, &extent);
+  return extent.cy + 8;
+}
+
 // Tabs along the top, the chosen one raised and joined to the frame of the
 // display area below. The display area is left alone: the page lies there.
 void Paint(HWND h, TabState* s) {
   Painter p(h);
   if (!p.dc) return;
-  SIZE extent{};
-  GetTextExtentPoint32W(p.dc, u"X", 1, &extent);
-  LONG tabHeight = extent.cy + 8;
+  LONG tabHeight = StripHeight(p.dc);
   t65::user::Fill(p.dc, RECT{p.client.left, p.client.top, p.client.right, p.client.top + tabHeight}, COLOR_BTNFACE);
   RECT frame{p.client.left, p.client.top + tabHeight, p.client.right, p.client.bottom};
   Edge(p.dc, frame, true);
@@ -140,6 +145,17 @@ LRESULT CALLBACK TabProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       s->items.clear();
       s->cur = -1;
       return TRUE;
+    case WM_NCHITTEST: {
+      // The display area belongs to the page that lies on it.
+      POINT at{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+      ScreenToClient(h, &at);
+      HDC dc = GetDC(h);
+      HGDIOBJ old = SelectObject(dc, ControlFont(h));
+      const LONG strip = StripHeight(dc);
+      SelectObject(dc, old);
+      ReleaseDC(h, dc);
+      return at.y >= strip ? HTTRANSPARENT : HTCLIENT;
+    }
     case TCM_GETCURSEL:
       return s->cur;
     case TCM_SETCURSEL: {

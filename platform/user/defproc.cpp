@@ -60,6 +60,19 @@ LRESULT DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
       FillRect(reinterpret_cast<HDC>(wParam), &client, brush);
       return 1;
     }
+    case WM_SETCURSOR: {
+      // The parent decides first; else the class cursor in the client area.
+      if (w->parent && (GetWindowLongW(hWnd, GWL_STYLE) & WS_CHILD) && SendMessageW(w->parent, Msg, wParam, lParam))
+        return TRUE;
+      if (LOWORD(lParam) != HTCLIENT) return FALSE;
+      HCURSOR cursor = w->cls ? w->cls->wc.hCursor : nullptr;
+      SetCursor(cursor ? cursor : LoadCursorW(nullptr, IDC_ARROW));
+      return TRUE;
+    }
+    case WM_MOUSEWHEEL:
+      if (w->parent && (GetWindowLongW(hWnd, GWL_STYLE) & WS_CHILD))
+        return SendMessageW(w->parent, Msg, wParam, lParam);
+      return 0;
     case WM_HELP:
     case WM_CONTEXTMENU:
       // Unhandled requests travel up to the parent, as a dialog page expects.

@@ -1,5 +1,6 @@
 // Focus, activation, mouse capture and the cursor clip rectangle. Focus and
 // capture belong to the calling thread's input state.
+#include <algorithm>
 #include <iterator>
 
 #include "internal.h"
@@ -128,6 +129,17 @@ BOOL GetClipCursor(LPRECT lpRect) {
   if (!lpRect) return FALSE;
   std::lock_guard guard(g_cursorLock);
   *lpRect = g_clipped ? g_clip : RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  return TRUE;
+}
+
+BOOL SetCursorPos(int X, int Y) {
+  std::lock_guard guard(g_cursorLock);
+  if (g_clipped) {
+    // The clip rectangle is half-open, like every rectangle.
+    X = std::clamp<int>(X, g_clip.left, std::max<int>(g_clip.left, g_clip.right - 1));
+    Y = std::clamp<int>(Y, g_clip.top, std::max<int>(g_clip.top, g_clip.bottom - 1));
+  }
+  g_cursor = POINT{X, Y};
   return TRUE;
 }
 

@@ -123,6 +123,11 @@ HWND CreateWindowInternal(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, 
                           int cy, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param,
                           const std::function<void(Window&)>& prepare);
 LRESULT CallProc(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
+// Pointer input at a point of the screen over `root`'s windows, on their
+// thread (pointer.cpp).
+enum class PointerAction { Press, Move, Release, Wheel };
+bool DeliverPointer(HWND root, PointerAction action, POINT screen, int wheelDelta = 0);
 void RemoveTimersOf(HWND hwnd);
 void ActivateTopLevel(HWND hwnd, bool active);
 // Told to the window observer, if there is one.

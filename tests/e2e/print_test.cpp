@@ -3,7 +3,6 @@
 // and the emulator's decoding of what reached it is checked against the
 // layout.
 #include <gtest/gtest.h>
-#include <png.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +17,7 @@
 #include <sstream>
 #include <thread>
 
+#include "tests/support/picture.h"
 #include "tests/support/processes.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
@@ -34,23 +34,8 @@ using t65::test::Result;
 using t65::test::RunProgram;
 using t65::test::Slurp;
 using t65::test::StopProcessIn;
-
-struct Picture {
-  unsigned width = 0, height = 0;
-  std::vector<png_byte> rgb;
-  const png_byte* At(unsigned x, unsigned y) const { return &rgb[(size_t{y} * width + x) * 3]; }
-};
-
-bool ReadPicture(const fs::path& path, Picture& picture) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-  image.format = PNG_FORMAT_RGB;
-  picture.width = image.width;
-  picture.height = image.height;
-  picture.rgb.resize(PNG_IMAGE_SIZE(image));
-  return png_image_finish_read(&image, nullptr, picture.rgb.data(), 0, nullptr) != 0;
-}
+using t65::test::Picture;
+using t65::test::ReadPicture;
 
 // Lines (rows or columns, whichever way the card lies in the picture) that
 // are dark over nearly their whole length: a solid black band shows as many.

@@ -119,7 +119,8 @@ TEST_F(SdkTest, DefaultsExportAsThePagesShowThem) {
   for (const char16_t* part :
        {u"<CARD Size=\"CR-80\" Units=\"Inches\" Width=\"2.110\"", u"Orientation=\"Portrait\" Copies=\"1\"",
         u"BothSides=\"FALSE\"", u"<MAGENCODE Mode=\"ISO\"", u"<Track id=\"1\" Density=\"210 BPI\"",
-        u"<Track id=\"2\" Density=\"  75 BPI\"", u"<Track id=\"3\"", u"<CALIBRATE Vertical=\"0\" Horizontal=\"0\"/>"})
+        u"<Track id=\"2\" Density=\"  75 BPI\"", u"<OVERLAY><Front PrintArea=\"Full Card\"", u"<Track id=\"3\"",
+        u"<CALIBRATE Vertical=\"0\" Horizontal=\"0\"/>"})
     EXPECT_NE(xml.find(part), std::u16string::npos) << ToUtf8(part);
   // Rows whose control this model lacks or the page disables, and the
   // Lamination page that is in no sheet.
@@ -221,6 +222,28 @@ TEST_F(SdkTest, AutomaticSelectionTakesTheInstalledSupplies) {
   SettingsRecord film = start;
   film.priv.DEVICE_Film = 0;
   EXPECT_EQ(Select(u"AutoFilmSelect", film).priv.DEVICE_Film, 0);  // this model stores no other film
+}
+
+// Area rows run once per area after the Defined Area box chose it; a mode
+// already on is left on.
+TEST_F(SdkTest, AreaRowsRunForEachAreaOfTheSide) {
+  const std::u16string fullCard = u"<PRINTER><KPANEL><Front AllBlack=\"Full Card\"/></KPANEL></PRINTER>";
+  SettingsRecord r = FromXml(fullCard, Defaults());
+  EXPECT_NE(r.priv.DEVICE_JobFlags & settings::kKPanelFullCard, 0u);
+  EXPECT_NE(FromXml(fullCard, r).priv.DEVICE_JobFlags & settings::kKPanelFullCard, 0u);
+
+  SettingsRecord defined = FromXml(
+      u"<PRINTER><KPANEL><Front AllBlack=\"Defined\"><Area id=\"1\" Width=\"1.000\" Height=\"0.500\" "
+      u"XPosition=\"0.250\" YPosition=\"0.500\"/></Front></KPANEL></PRINTER>",
+      Defaults());
+  EXPECT_NE(defined.priv.DEVICE_JobFlags & settings::kKPanelDefinedAreas, 0u);
+  std::u16string xml = ToXml(defined);
+  EXPECT_NE(xml.find(u"<Area id=\"1\" Width=\"1.000\" Height=\"0.500\" XPosition=\"0.250\" YPosition=\"0.500\"/>"),
+            std::u16string::npos)
+      << ToUtf8(xml);
+  for (int area = 2; area <= 5; ++area)
+    EXPECT_NE(xml.find(u"<Area id=\"" + std::u16string(1, char16_t(u'0' + area)) + u"\""), std::u16string::npos);
+  EXPECT_TRUE(Same(FromXml(xml, defined), defined));
 }
 
 // The ribbon set-up dialog: the ribbon the user chooses, with what the

@@ -18,7 +18,8 @@ TEST_F(SheetTest, DocumentSheetHoldsItsPagesWithTheirTexts) {
   ASSERT_NE(sheet, nullptr);
   const std::vector<std::u16string> titles = TabTitles(sheet);
   EXPECT_EQ(titles, (std::vector<std::u16string>{u"Card", u"Device Options", u"Image Color", u"Calibrate",
-                                                 u"Magnetic Encoding", u"Printer Info"}));
+                                                 u"Magnetic Encoding", u"Overlay / Print Area", u"K Panel Resin",
+                                                 u"Printer Info"}));
   for (int i = 0; i < static_cast<int>(titles.size()); ++i) {
     HWND page = ShowPage(sheet, i);
     ASSERT_NE(page, nullptr);
@@ -36,7 +37,8 @@ TEST_F(SheetTest, AdvancedSheetLeavesTheCardPageOut) {
   HWND sheet = OpenDocumentSheet(DM_ADVANCED | DM_COPY | DM_MODIFY);
   ASSERT_NE(sheet, nullptr);
   EXPECT_EQ(TabTitles(sheet), (std::vector<std::u16string>{u"Device Options", u"Image Color", u"Calibrate",
-                                                           u"Magnetic Encoding", u"Printer Info"}));
+                                                           u"Magnetic Encoding", u"Overlay / Print Area", u"K Panel Resin",
+                                                           u"Printer Info"}));
   ASSERT_TRUE(automation::Click(sheet, IDCANCEL));
   EXPECT_EQ(SheetResult(), IDCANCEL);
 }
@@ -63,7 +65,7 @@ TEST_F(SheetTest, OkReturnsTheEditedRecord) {
 TEST_F(SheetTest, WithoutPermissionEveryControlIsDisabled) {
   HWND sheet = OpenDocumentSheet(DM_NOPERMISSION | DM_COPY | DM_MODIFY);
   ASSERT_NE(sheet, nullptr);
-  for (int i : {0, 1, 2, 3, 4, 5, 0}) {
+  for (int i : {0, 1, 2, 3, 4, 5, 6, 7, 0}) {
     HWND page = ShowPage(sheet, i);
     ASSERT_NE(page, nullptr);
     for (const automation::ControlInfo& c : automation::Inspect(page).controls)

@@ -99,7 +99,11 @@ TEST(RemoteAutomation, UserFillsInTheDialogOfAnotherProcess) {
   };
   act({"type", dlg, std::to_string(test::kName), "C:\\cards\\front"});
   act({"choose", dlg, std::to_string(test::kList), "Custom 1"});
-  act({"click", dlg, std::to_string(test::kCheck)});
+  // The check box ("Laminate", 10, 10 to 90, 20 in dialog units) ticked
+  // with the pointer, as a person's press and release over it.
+  act({"move", dlg, "40", "24"});
+  act({"press", dlg, "40", "24"});
+  act({"release", dlg, "40", "24"});
   rows.clear();
   ASSERT_TRUE(ui::Request(pid, {"text", dlg, std::to_string(test::kName)}, &rows));
   EXPECT_EQ(rows, (Rows{{"C:\\cards\\front"}}));  // backslashes survive the escaping
@@ -110,6 +114,8 @@ TEST(RemoteAutomation, UserFillsInTheDialogOfAnotherProcess) {
   EXPECT_FALSE(ui::Request(pid, {"click", "123", "1"}, nullptr, &error));
   EXPECT_EQ(error, "no such window");
   EXPECT_FALSE(ui::Request(pid, {"explode"}, nullptr, &error));
+  EXPECT_FALSE(ui::Request(pid, {"press", dlg, "40"}, nullptr, &error));
+  EXPECT_EQ(error, "bad request");
 
   act({"click", dlg, "1"});
   EXPECT_EQ(child.Wait(), IDOK);

@@ -180,9 +180,57 @@ LayoutCard Card(const json& j, const std::string& where, const std::filesystem::
   return card;
 }
 
+// The text with "{{column}}" replaced by the row's value of the column.
+std::string FillText(const std::string& text, const std::map<std::string, std::string>& row, const std::string& where) {
+  std::string out;
+  size_t at = 0;
+  for (size_t open; (open = text.find("{{", at)) != std::string::npos;) {
+    const size_t close = text.find("}}", open + 2);
+    if (close == std::string::npos) Fail(where, "has \"{{\" without \"}}\"");
+    const std::string column = text.substr(open + 2, close - open - 2);
+    auto value = row.find(column);
+    if (value == row.end()) Fail(where, "names the column \"" + column + "\", which the data file does not have");
+    out += text.substr(at, open - at) + value->second;
+    at = close + 2;
+  }
+  return out + text.substr(at);
+}
+
+json Filled(const json& j, const std::map<std::string, std::string>& row, const std::string& where) {
+  if (j.is_string()) return FillText(j.get<std::string>(), row, where);
+  json out = j;
+  if (j.is_object())
+    for (auto& [key, value] : out.items()) value = Filled(value, row, where + "." + key);
+  if (j.is_array())
+    for (size_t i = 0; i < out.size(); ++i) out[i] = Filled(out[i], row, where + "[" + std::to_string(i) + "]");
+  return out;
+}
+
+// A layout of the template's cards once per row, filled with the row; the
+// document's settings stay the template's.
+json Batch(const json& j, const DataRows& data) {
+  Object(j, "layout", {"settings", "front", "back", "cards"});
+  json cards = json::array();
+  if (j.contains("cards")) {
+    cards = j.at("cards");
+    if (!cards.is_array()) Fail("cards", "must be a list of one card or more");
+  } else {
+    json card = json::object();
+    for (const char* side : {"front", "back"})
+      if (j.contains(side)) card[side] = j.at(side);
+    cards.push_back(card);
+  }
+  json batch = json::object();
+  if (j.contains("settings")) batch["settings"] = j.at("settings");
+  batch["cards"] = json::array();
+  for (size_t r = 0; r < data.rows.size(); ++r)
+    for (const json& card : cards) batch["cards"].push_back(Filled(card, data.rows[r], "row " + std::to_string(r + 1)));
+  return batch;
+}
+
 }  // namespace
 
-bool ReadLayout(const std::string& path, Layout& layout, std::string& error) {
+bool ReadLayout(const std::string& path, Layout& layout, std::string& error, const DataRows* data) {
   std::vector<BYTE> bytes;
   if (!ReadFileBytes(path, "layout", kMaxLayoutFile, bytes, error)) {
     error += " (give a card layout file, such as examples/card-two-sided.json)";
@@ -197,6 +245,7 @@ bool ReadLayout(const std::string& path, Layout& layout, std::string& error) {
   }
   std::filesystem::path base = std::filesystem::path(path).parent_path();
   try {
+    if (data) j = Batch(j, *data);
     Object(j, "layout", {"settings", "front", "back", "cards"});
     if (j.contains("settings")) static_cast<LayoutSettings&>(layout) = Settings(j.at("settings"), "settings", base);
     if (j.contains("cards")) {

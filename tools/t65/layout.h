@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "apps/common/picture.h"
+#include "tools/t65/csv.h"
 #include "win/types.h"
 
 namespace t65::tool {
@@ -67,6 +68,9 @@ struct Layout : LayoutSettings {
 
 // Reads and checks a layout; relative file names are taken from the layout's
 // directory. False with one message naming the problem.
-bool ReadLayout(const std::string& path, Layout& layout, std::string& error);
+// With `data` the layout is a template: its cards are repeated for every row,
+// each text of them ("{{column}}" in texts, tracks, picture file names, ...)
+// with the row's values in place of the columns it names.
+bool ReadLayout(const std::string& path, Layout& layout, std::string& error, const DataRows* data = nullptr);
 
 }  // namespace t65::tool

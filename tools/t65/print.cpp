@@ -29,13 +29,16 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr char kUsage[] =
-    "usage: t65 print CARD.json [--printer NAME] [--copies N] [--ribbon R] [--duplex yes|no]\n"
-    "                 [--settings FILE] [--timeout SECONDS]\n"
+    "usage: t65 print CARD.json [--data ROWS.csv] [--printer NAME] [--copies N] [--ribbon R]\n"
+    "                 [--duplex yes|no] [--settings FILE] [--timeout SECONDS]\n"
     "\n"
     "Prints a card layout (see t65 render --help) and waits until the printer has it. Without --printer\n"
     "it prints to the emulator of the state directory, starting the spooler service and the emulator\n"
     "when they are not running and installing a printer \"T65\" on port T65EMU: when there is none;\n"
     "then it says where the emulator put its pictures of the card.\n"
+    "  --data ROWS.csv   a batch in one job: the layout's cards once per row of the CSV file (its\n"
+    "                    first line names the columns), \"{{column}}\" in texts, magnetic tracks and\n"
+    "                    picture file names replaced by the row's value\n"
     "  --copies N        cards to print (1-999)\n"
     "  --ribbon R        ribbon 0-8 (0 YMCKO, 1 YMCKO half panel, 2 YMCKOK, 3 K standard, 4 K premium,\n"
     "                    5 coloured resin, 6 metallic resin, 7 KO, 8 BO)\n"
@@ -392,7 +395,8 @@ int PrintVerb(int argc, char** argv) {
   Args args;
   std::string error;
   if (!ParseArgs(argc, argv, 2,
-                 {{"--printer", true},
+                 {{"--data", true},
+                  {"--printer", true},
                   {"--copies", true},
                   {"--ribbon", true},
                   {"--duplex", true},
@@ -403,8 +407,12 @@ int PrintVerb(int argc, char** argv) {
     return UsageError(error, kUsage);
   if (args.Has("--help")) return Help(kUsage);
   if (args.positional.size() != 1) return UsageError("print needs one layout file", kUsage);
+  DataRows data;
+  if (args.Has("--data") && !ReadCsv(args.Get("--data"), data, error)) return Fail(error, kExitUsage);
   Layout layout;
-  if (!ReadLayout(args.positional[0], layout, error) || !Override(args, layout, error)) return Fail(error, kExitUsage);
+  if (!ReadLayout(args.positional[0], layout, error, args.Has("--data") ? &data : nullptr) ||
+      !Override(args, layout, error))
+    return Fail(error, kExitUsage);
   return Print(args, layout);
 }
 

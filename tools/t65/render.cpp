@@ -22,9 +22,10 @@ namespace t65::tool {
 namespace {
 
 constexpr char kUsage[] =
-    "usage: t65 render CARD.json -o FILE [--verbose]\n"
+    "usage: t65 render CARD.json -o FILE [--data ROWS.csv] [--verbose]\n"
     "\n"
     "Prints a card layout and writes the bytes the driver wrote for the printer to FILE.\n"
+    "With --data the layout's cards are printed once per row of the CSV file (see t65 print --help).\n"
     "The layout (JSON) has \"settings\" and either \"front\" and/or \"back\" (one card) or \"cards\", a list\n"
     "of cards each with \"front\" and/or \"back\". Every side is one page of the document; in a\n"
     "two-sided document a card's missing front, and the missing back of a card before the last, are\n"
@@ -81,15 +82,17 @@ int Print(const Layout& layout, spooler::KeptJobs& kept, const std::string& outP
 int RenderVerb(int argc, char** argv) {
   Args args;
   std::string error;
-  if (!ParseArgs(argc, argv, 2, {{"-o", true}, {"--verbose", false}, {"--help", false}}, args, error))
+  if (!ParseArgs(argc, argv, 2, {{"-o", true}, {"--data", true}, {"--verbose", false}, {"--help", false}}, args, error))
     return UsageError(error, kUsage);
   if (args.Has("--help")) {
     std::cout << kUsage;
     return kExitOk;
   }
   if (args.positional.size() != 1 || !args.Has("-o")) return UsageError("a layout and -o FILE are needed", kUsage);
+  DataRows data;
   Layout layout;
-  if (!ReadLayout(args.positional[0], layout, error)) {
+  if ((args.Has("--data") && !ReadCsv(args.Get("--data"), data, error)) ||
+      !ReadLayout(args.positional[0], layout, error, args.Has("--data") ? &data : nullptr)) {
     std::cerr << "t65: " << error << "\n";
     return kExitUsage;
   }

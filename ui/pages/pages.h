@@ -23,4 +23,8 @@ int AutoSelectRibbon(HWND page, SheetContext* context, int mode);
 // The About dialog for the sheet's printer.
 void ShowAboutDialog(HWND owner, const SheetContext* context);
 
+// Area pages.
+INT_PTR CALLBACK KPanelResinPageProc(HWND page, UINT msg, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK OverlayPageProc(HWND page, UINT msg, WPARAM wParam, LPARAM lParam);
+
 }  // namespace t65::ui

@@ -257,6 +257,78 @@
 #define IDC_DEVICE_SETTINGS_NAME 2417
 #define IDC_DEVICE_SETTINGS_HINT 2418
 
+// Area pages: Overlay / Print Area (119) and K Panel Resin (120), and the
+// UV-protection question (153).
+#define IDC_AREA_ORIENTATION_PICTURE 2135
+#define IDC_AREA_FRONT 2136
+#define IDC_AREA_BACK 2137
+#define IDC_AREA_WIDTH 2138
+#define IDC_AREA_WIDTH_SPIN 2139
+#define IDC_AREA_HEIGHT 2140
+#define IDC_AREA_HEIGHT_SPIN 2141
+#define IDC_AREA_X 2142
+#define IDC_AREA_X_SPIN 2143
+#define IDC_AREA_Y 2144
+#define IDC_AREA_Y_SPIN 2145
+#define IDC_AREA_INCHES 2146
+#define IDC_AREA_MILLIMETRES 2147
+#define IDC_AREA_NUMBER 2148
+#define IDC_AREA_NUMBER_SPIN 2149
+#define IDC_AREA_DELETE 2150
+#define IDC_AREA_PICTURE 2304
+#define IDC_AREA_CARD_SIZE 2046
+// Page commands of the area pages.
+#define IDC_AREA_UNITS 2159
+#define IDC_AREA_FIELDS 2160
+#define IDC_AREA_PREVIEW 2163
+#define IDC_AREA_ENABLE 2164
+#define IDC_AREA_CAPTION 2166
+#define IDC_AREA_PACK 2167
+// K Panel Resin page.
+#define IDC_KPANEL_FULL_CARD 2151
+#define IDC_KPANEL_DEFINED 2152
+#define IDC_KPANEL_UNDEFINED 2153
+#define IDC_KPANEL_K_ONLY 2154
+#define IDC_KPANEL_YMC_UNDER_K 2155
+#define IDC_KPANEL_SHOW_MODES 2168
+#define IDC_KPANEL_SHOW_K_ONLY 2169
+// Overlay / Print Area page.
+#define IDC_OVERLAY_AREA_LIST 2175
+#define IDC_OVERLAY_SHOW_AREA 2176
+#define IDC_OVERLAY_PRINT_AND_OVERLAY 2177
+#define IDC_OVERLAY_OVERLAY_ONLY 2178
+#define IDC_OVERLAY_PRINT_ONLY 2179
+#define IDC_OVERLAY_MARKER 2300
+#define IDC_OVERLAY_OPTICLAD 2301
+#define IDC_OVERLAY_PRISMEL 2302
+#define IDC_OVERLAY_SHOW_MARKER 2303
+// Labels and groups of the area pages.
+#define IDC_AREA_SIDE_GROUP 2470
+#define IDC_AREA_GROUP 2471
+#define IDC_AREA_WIDTH_LABEL 2472
+#define IDC_AREA_HEIGHT_LABEL 2473
+#define IDC_AREA_X_LABEL 2474
+#define IDC_AREA_Y_LABEL 2475
+#define IDC_AREA_UNITS_GROUP 2476
+#define IDC_AREA_NUMBER_LABEL 2477
+#define IDC_KPANEL_MODE_GROUP 2478
+#define IDC_KPANEL_UNDER_GROUP 2479
+#define IDC_OVERLAY_AREA_LABEL 2480
+#define IDC_OVERLAY_USE_GROUP 2481
+#define IDC_OVERLAY_MARKER_GROUP 2482
+#define IDC_UV_ATTENTION 2483
+#define IDC_UV_TEXT 2484
+#define IDC_UV_QUESTION 2485
+// Strings and pictures of the area pages.
+#define IDS_CARD_SIZE_SUFFIX 965
+#define IDS_OVERLAY_AREA_FIRST 1456
+#define IDS_OVERLAY_AREA_LAST 1461
+#define IDS_MARKER_NONE 1680
+#define IDS_MARKER_LANDSCAPE_FIRST 1681
+#define IDS_MARKER_PORTRAIT_FIRST 1685
+#define IDI_LANDSCAPE 127
+#define IDI_PORTRAIT 128
+
 // Settings as XML and automatic supply selection: the Lamination page (118),
 // the ribbon set-up dialog (172), and the controls the XML rows name that no
 // dialog of this model has.
@@ -277,7 +349,3 @@
 #define IDC_LAMINATION_HORIZONTAL 2203
 #define IDC_LAMINATION_SIDE 2207
 #define IDC_LAMINATION_TYPE 2208
-// The side buttons and the Defined Area box of the area pages.
-#define IDC_AREA_FRONT 2136
-#define IDC_AREA_BACK 2137
-#define IDC_AREA_NUMBER 2148

@@ -122,7 +122,8 @@ class Conversion {
       HWND number = GetDlgItem(page, IDC_AREA_NUMBER);
       if (!number) return false;
       for (int area = 1; area <= kAreas; ++area) {
-        SetWindowTextW(number, Decimal(area).c_str());  // the page follows the box's EN_CHANGE
+        SetWindowTextW(number, Decimal(area).c_str());
+        SendMessageW(page, WM_COMMAND, IDC_PAGE_REFRESH, 0);
         if (!RunControls(page, row, area)) return false;
       }
       return true;

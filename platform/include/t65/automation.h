@@ -69,6 +69,16 @@ bool Close(HWND window);  // the close box
 std::u16string Text(HWND dialog, int id);
 int CheckState(HWND dialog, int id);  // -1 when the control is missing
 
+// The pointer at a point of the window's client area, as a person moves it:
+// the left button pressed, the pointer moved, the button released, the wheel
+// turned (delta in WHEEL_DELTA units of 120). The window under the point, or
+// the window that captured the mouse, gets the messages; the cursor stays
+// within ClipCursor's rectangle.
+bool Press(HWND window, int x, int y);
+bool MoveTo(HWND window, int x, int y);
+bool Release(HWND window, int x, int y);
+bool Wheel(HWND window, int x, int y, int delta);
+
 // Property sheets: the frame's buttons are its controls IDOK, IDCANCEL,
 // IDC_PS_APPLYNOW and IDHELP (Click), its tabs the tab control
 // IDC_PS_TABCONTROL (ChooseTab); the page's controls are the page's own.
@@ -112,6 +122,7 @@ bool SavePng(const Picture& picture, const std::string& path, std::string* error
 //   type|choose <hwnd> <id> <text>
 //   spin <hwnd> <id> <steps>   slide <hwnd> <id> <code> <pos>
 //   cell <hwnd> <id> <item> <sub>   close <hwnd>   log
+//   press|move|release <hwnd> <x> <y>   wheel <hwnd> <x> <y> <delta>
 //   tab <hwnd> <id> <index>         page <hwnd>  -> index, hwnd of the sheet's page
 //   draw <hwnd>                     -> width, height, the picture as PNG in base64
 // The answer is "ok" or "error <reason>", result lines, then a line ".".

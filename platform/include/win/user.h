@@ -446,6 +446,8 @@ HCURSOR GetCursor();
 BOOL ClipCursor(const RECT* lpRect);
 BOOL GetClipCursor(LPRECT lpRect);
 BOOL GetCursorPos(LPPOINT lpPoint);
+// The cursor stays inside the ClipCursor rectangle.
+BOOL SetCursorPos(int X, int Y);
 
 // ---- Dialogs ----------------------------------------------------------------
 #define DS_ABSALIGN 0x01L
