@@ -98,6 +98,28 @@ std::u16string Caption(HWND button) {
 bool Checked(HWND control) { return SendMessageW(control, BM_GETCHECK, 0, 0) == BST_CHECKED; }
 void Click(HWND control) { SendMessageW(control, BM_CLICK, 0, 0); }
 
+// A string attribute of the element; false when it has none.
+bool GetAttribute(IXMLDOMElement* element, std::u16string_view name, std::u16string* value) {
+  Bstr key(name);
+  VARIANT v;
+  VariantInit(&v);
+  bool found = element->getAttribute(key.s, &v) == S_OK && v.vt == VT_BSTR;  // only strings are taken
+  if (found) *value = std::u16string(v.bstrVal, SysStringLen(v.bstrVal));
+  VariantClear(&v);
+  return found;
+}
+
+bool SetAttribute(IXMLDOMElement* element, std::u16string_view name, std::u16string_view value) {
+  Bstr key(name);
+  VARIANT v;
+  VariantInit(&v);
+  v.vt = VT_BSTR;
+  v.bstrVal = SysAllocStringLen(value.data(), static_cast<UINT>(value.size()));
+  bool set = v.bstrVal && SUCCEEDED(element->setAttribute(key.s, v));
+  VariantClear(&v);
+  return set;
+}
+
 class Conversion {
  public:
   Conversion(IXMLDOMDocument* doc, bool import) : doc_(doc), import_(import) {}
@@ -296,28 +318,6 @@ class Conversion {
     return true;
   }
 
-  static bool GetAttribute(IXMLDOMElement* element, std::u16string_view name, std::u16string* value) {
-    Bstr key(name);
-    VARIANT v;
-    VariantInit(&v);
-    bool found = element->getAttribute(key.s, &v) == S_OK && v.vt == VT_BSTR;  // only strings are taken
-    if (found) *value = std::u16string(v.bstrVal, SysStringLen(v.bstrVal));
-    VariantClear(&v);
-    return found;
-  }
-
- public:
-  static bool SetAttribute(IXMLDOMElement* element, std::u16string_view name, std::u16string_view value) {
-    Bstr key(name);
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_BSTR;
-    v.bstrVal = SysAllocStringLen(value.data(), static_cast<UINT>(value.size()));
-    bool set = v.bstrVal && SUCCEEDED(element->setAttribute(key.s, v));
-    VariantClear(&v);
-    return set;
-  }
-
  private:
   IXMLDOMDocument* doc_;
   bool import_;
@@ -443,8 +443,8 @@ bool ExportRecordXml(LPCWSTR printerName, BSTR* xml, const DEVMODEW* record) {
       FAILED(doc->putref_documentElement(printer.p)))
     return false;
   std::u16string name, driver;
-  if (!PrinterNames(session.printer(), &name, &driver) || !Conversion::SetAttribute(printer.p, u"PrinterName", name) ||
-      !Conversion::SetAttribute(printer.p, u"DriverName", driver))
+  if (!PrinterNames(session.printer(), &name, &driver) || !SetAttribute(printer.p, u"PrinterName", name) ||
+      !SetAttribute(printer.p, u"DriverName", driver))
     return false;
   Conversion conversion(doc, false);
   if (!RunPages(session.context, conversion)) return false;
