@@ -122,7 +122,7 @@ TEST_F(XmlDom, TextThatDoesNotParseLeavesAnEmptyDocument) {
     Bstr bad(text);
     loaded = VARIANT_TRUE;
     HRESULT hr = doc->loadXML(bad.s, &loaded);
-    if (text[1] == u'!') {
+    if (std::u16string_view(text).starts_with(u"<!")) {
       // Parses, but the external entity is never read.
       EXPECT_EQ(hr, S_OK);
       EXPECT_EQ(Xml().find(u"root:"), std::u16string::npos);
