@@ -161,7 +161,7 @@ int AutoSelectFilm(HWND page, SheetContext* c, int mode) {
   if (read < 0) return read;
   if (PrinterFilmCode(c->record.priv.DEVICE_Film) == PrinterFilmCode(film)) return 1;
   // The list's handler stores what it shows; this model's page has no list.
-  SendDlgItemMessageW(page, IDC_OPTIONS_FILM, CB_SETCURSEL, static_cast<WPARAM>(*PrinterFilmCode(film)), 0);
+  SendDlgItemMessageW(page, IDC_OPTIONS_FILM, CB_SETCURSEL, static_cast<WPARAM>(PrinterFilmCode(film).value_or(0)), 0);
   SendMessageW(page, WM_COMMAND, MAKEWPARAM(IDC_OPTIONS_FILM, CBN_SELCHANGE),
                reinterpret_cast<LPARAM>(GetDlgItem(page, IDC_OPTIONS_FILM)));
   return 2;
