@@ -67,6 +67,10 @@ bool IsReading(const std::u16string& name) {
   return IsOneOf(name, {u"PrinterError", u"CardCount", u"RibbonInfo", u"MagData", u"LCDInfo"});
 }
 
+// Secrets on their way to the printer side: only a handle that may write them
+// reads them back; every other user of the printer is refused.
+bool IsSecret(const std::u16string& name) { return IsOneOf(name, {u"Password"}); }
+
 }  // namespace
 
 std::vector<BYTE> Service::Dispatch(Session& session, const std::vector<BYTE>& request) {
@@ -298,6 +302,7 @@ DWORD Service::OnGetPrinterData(Session& s, wire::Reader& in, wire::Writer& out)
   auto* printer = FindHandle(s, handle);
   if (!printer) return ERROR_INVALID_HANDLE;
   if (!ValidName(name)) return ERROR_INVALID_PARAMETER;
+  if (IsSecret(*name) && !printer->admin) return ERROR_ACCESS_DENIED;
   DWORD type = REG_BINARY;
   std::vector<BYTE> value;
   const bool reading = IsReading(*name);

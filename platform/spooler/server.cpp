@@ -31,10 +31,10 @@ constexpr mode_t kSocketMode = 0660;
 constexpr const char* kPortDirectory = "ports";
 constexpr const char* kSpoolDirectory = "spool";
 
-std::string HostName() {
-  char name[256] = {};
-  if (::gethostname(name, sizeof name - 1) != 0 || !*name) return "localhost";
-  return name;
+std::u16string ComputerName() {
+  WCHAR name[256];
+  DWORD size = 256;
+  return GetComputerNameW(name, &size) ? std::u16string(name, size) : std::u16string(u"localhost");
 }
 
 int Listen(const std::string& path, gid_t group, std::string& error) {
@@ -131,7 +131,7 @@ Service::Service(const std::string& stateDir, ServiceOptions options, std::uniqu
       admins_(std::move(admins)),
       lockFd_(lockFd),
       listenFd_(listenFd),
-      machineName_(FromUtf8(HostName())),
+      machineName_(options_.machineName.value_or(ComputerName())),
       ports_(stateDir + "/" + kPortDirectory),
       jobs_(*store_, stateDir + "/" + kSpoolDirectory) {
   if (::pipe2(wakeFds_, O_CLOEXEC) != 0) wakeFds_[0] = wakeFds_[1] = -1;

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace t65::test {
 
@@ -33,6 +34,11 @@ pid_t ProcessIdIn(const std::string& file);
 // Whether a process holds the lock on `file` (the spooler service holds
 // spoold.lock of its state directory while it runs).
 bool Locked(const std::string& file);
+
+// The running processes of `program` (a file of the build) that work in the
+// state directory `home` (their T65_HOME): the companion programs a driver
+// started for a test's jobs.
+std::vector<pid_t> ProgramProcesses(const std::filesystem::path& program, const std::string& home);
 
 // Sends SIGTERM to the process whose id is in `pidFile` and waits until it is
 // gone; true when there was none or it ended in time.

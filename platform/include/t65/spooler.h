@@ -29,6 +29,9 @@ struct ServiceOptions {
   // Users that may administer printers. Unset: root and the owner of the
   // state directory. An empty list makes every caller an ordinary user.
   std::optional<std::vector<uid_t>> admins;
+  // The machine the jobs of this service's callers come from, as EnumJobsW
+  // reports it. Unset: this machine (GetComputerNameW).
+  std::optional<std::u16string> machineName;
   // Asked for a printer-data value that is not in the store (the port's
   // language monitor answers here). Returns ERROR_SUCCESS with the value, which
   // is then kept in the store as REG_BINARY (unless it names a printer

@@ -23,6 +23,11 @@ BOOL HeapDestroy(HANDLE hHeap);
 LPVOID HeapAlloc(HANDLE hHeap, DWORD dwFlags, SIZE_T dwBytes);
 LPVOID HeapReAlloc(HANDLE hHeap, DWORD dwFlags, LPVOID lpMem, SIZE_T dwBytes);
 BOOL HeapFree(HANDLE hHeap, DWORD dwFlags, LPVOID lpMem);
+// Clears memory that held a secret; the writes are not optimised away.
+inline LPVOID SecureZeroMemory(LPVOID ptr, SIZE_T cnt) {
+  for (volatile BYTE* p = static_cast<volatile BYTE*>(ptr); cnt > 0; --cnt) *p++ = 0;
+  return ptr;
+}
 SIZE_T HeapSize(HANDLE hHeap, DWORD dwFlags, LPCVOID lpMem);
 
 #define LMEM_FIXED 0x0000
@@ -58,6 +63,30 @@ typedef struct _SECURITY_ATTRIBUTES {
   LPVOID lpSecurityDescriptor;
   BOOL bInheritHandle;
 } SECURITY_ATTRIBUTES, *PSECURITY_ATTRIBUTES, *LPSECURITY_ATTRIBUTES;
+
+// A security descriptor in absolute form. Objects of this platform are
+// reachable by the user who made them; a descriptor is checked and kept, and
+// a null DACL (everyone may open the object) changes nothing beyond that.
+#define SECURITY_DESCRIPTOR_REVISION 1
+typedef struct _SECURITY_DESCRIPTOR {
+  BYTE Revision;
+  BYTE Sbz1;
+  WORD Control;
+  LPVOID Owner;
+  LPVOID Group;
+  LPVOID Sacl;
+  LPVOID Dacl;
+} SECURITY_DESCRIPTOR, *PSECURITY_DESCRIPTOR;
+#define SE_DACL_PRESENT 0x0004
+#define SE_DACL_DEFAULTED 0x0008
+BOOL InitializeSecurityDescriptor(PSECURITY_DESCRIPTOR pSecurityDescriptor, DWORD dwRevision);
+BOOL SetSecurityDescriptorDacl(PSECURITY_DESCRIPTOR pSecurityDescriptor, BOOL bDaclPresent, LPVOID pDacl,
+                               BOOL bDaclDefaulted);
+
+// The machine's name (the host name), as the spooler names the machine a
+// job came from. nSize: characters in, characters without the NUL out; too
+// small: ERROR_BUFFER_OVERFLOW with the characters needed, NUL included.
+BOOL GetComputerNameW(LPWSTR lpBuffer, LPDWORD nSize);
 
 #define INFINITE 0xFFFFFFFF
 #define WAIT_OBJECT_0 0x00000000L
