@@ -18,13 +18,12 @@ constexpr LONG kRecordRoom = 4096;
 
 }  // namespace
 
-BOOL ConvertDevMode(const std::u16string& printer, const DEVMODEW* in, DWORD mode, std::vector<BYTE>& out,
-                    std::string& step) {
+HMODULE LoadConfigModule(const std::u16string& printer, std::string& step) {
   std::u16string name = printer;
   HANDLE h = nullptr;
   if (!OpenPrinterW(name.data(), &h, nullptr)) {
     step = "OpenPrinterW " + ToUtf8(printer);
-    return FALSE;
+    return nullptr;
   }
   DWORD needed = 0;
   std::vector<BYTE> info;
@@ -38,14 +37,21 @@ BOOL ConvertDevMode(const std::u16string& printer, const DEVMODEW* in, DWORD mod
   if (!ok) {
     SetLastError(error);
     step = "GetPrinterDriverW";
-    return FALSE;
+    return nullptr;
   }
   LPCWSTR config = reinterpret_cast<const DRIVER_INFO_2W*>(info.data())->pConfigFile;
   HMODULE ui = config ? LoadLibraryW(config) : nullptr;
-  if (!ui) {
-    step = "LoadLibraryW " + (config ? ToUtf8(config) : std::string("(no configuration file)"));
-    return FALSE;
-  }
+  if (!ui) step = "LoadLibraryW " + (config ? ToUtf8(config) : std::string("(no configuration file)"));
+  return ui;
+}
+
+BOOL ConvertDevMode(const std::u16string& printer, const DEVMODEW* in, DWORD mode, std::vector<BYTE>& out,
+                    std::string& step) {
+  std::u16string name = printer;
+  HMODULE ui = LoadConfigModule(printer, step);
+  if (!ui) return FALSE;
+  DWORD error;
+  BOOL ok;
   auto convert = reinterpret_cast<ConvertDevModeProc>(reinterpret_cast<void*>(GetProcAddress(ui, "DrvConvertDevMode")));
   if (!convert) {
     error = GetLastError();

@@ -6,8 +6,13 @@
 #include <vector>
 
 #include "win/devmode.h"
+#include "win/kernel.h"
 
 namespace t65::client {
+
+// The printer driver's configuration library, loaded (FreeLibrary when
+// done); null with the last error set and `step` naming the call that failed.
+HMODULE LoadConfigModule(const std::u16string& printer, std::string& step);
 
 // DrvConvertDevMode of the printer's driver with `mode` (CDM_DRIVER_DEFAULT,
 // CDM_CONVERT); `in` is the caller's record or nullptr. `out` receives the

@@ -1,6 +1,4 @@
 // COM apartments and the in-process class table behind CoCreateInstance.
-#include <cstdlib>
-#include <cstring>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -64,27 +62,4 @@ HRESULT CoCreateInstance(REFCLSID rclsid, LPUNKNOWN pUnkOuter, DWORD dwClsContex
     *ppv = nullptr;
     return E_OUTOFMEMORY;
   }
-}
-
-BSTR SysAllocString(const OLECHAR* psz) {
-  if (!psz) return nullptr;
-  size_t n = std::char_traits<char16_t>::length(psz);
-  auto* block = static_cast<BYTE*>(std::malloc(sizeof(DWORD) + (n + 1) * sizeof(OLECHAR)));
-  if (!block) return nullptr;
-  DWORD bytes = static_cast<DWORD>(n * sizeof(OLECHAR));
-  std::memcpy(block, &bytes, sizeof bytes);
-  auto* text = reinterpret_cast<OLECHAR*>(block + sizeof(DWORD));
-  std::memcpy(text, psz, (n + 1) * sizeof(OLECHAR));
-  return text;
-}
-
-void SysFreeString(BSTR bstrString) {
-  if (bstrString) std::free(reinterpret_cast<BYTE*>(bstrString) - sizeof(DWORD));
-}
-
-UINT SysStringLen(BSTR pbstr) {
-  if (!pbstr) return 0;
-  DWORD bytes;
-  std::memcpy(&bytes, reinterpret_cast<BYTE*>(pbstr) - sizeof(DWORD), sizeof bytes);
-  return bytes / sizeof(OLECHAR);
 }

@@ -2,10 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <thread>
 
 #include "t65/com.h"
-#include "win/objbase.h"
+#include "win/oleauto.h"
 
 namespace {
 
@@ -80,6 +81,33 @@ TEST(Com, StringsKnowTheirLength) {
   EXPECT_EQ(SysAllocString(nullptr), nullptr);
   EXPECT_EQ(SysStringLen(nullptr), 0u);
   SysFreeString(nullptr);
+  // The length prefix, not a NUL, ends the text.
+  BSTR inner = SysAllocStringLen(u"a\0b", 3);
+  ASSERT_NE(inner, nullptr);
+  DWORD prefix;
+  std::memcpy(&prefix, reinterpret_cast<BYTE*>(inner) - sizeof prefix, sizeof prefix);
+  EXPECT_EQ(prefix, 6u);
+  EXPECT_EQ(SysStringByteLen(inner), 6u);
+  EXPECT_EQ(std::u16string(inner, SysStringLen(inner)), std::u16string(u"a\0b", 3));
+  EXPECT_EQ(inner[3], u'\0');
+  SysFreeString(inner);
+  BSTR zeros = SysAllocStringLen(nullptr, 2);
+  ASSERT_NE(zeros, nullptr);
+  EXPECT_EQ(SysStringLen(zeros), 2u);
+  EXPECT_EQ(zeros[0] | zeros[1] | zeros[2], 0);
+  SysFreeString(zeros);
+}
+
+TEST(Com, VariantClearFreesItsStringAndEmptiesIt) {
+  VARIANT v;
+  VariantInit(&v);
+  EXPECT_EQ(v.vt, VT_EMPTY);
+  v.vt = VT_BSTR;
+  v.bstrVal = SysAllocString(u"owned");
+  EXPECT_EQ(VariantClear(&v), S_OK);  // the sanitizer build sees a leak otherwise
+  EXPECT_EQ(v.vt, VT_EMPTY);
+  v.vt = 0x7777;
+  EXPECT_EQ(VariantClear(&v), DISP_E_BADVARTYPE);
 }
 
 }  // namespace

@@ -258,3 +258,63 @@ TEST_F(ToolTest, InputIsCheckedBeforeItIsRead) {
 }
 
 }  // namespace
+
+namespace {
+
+// Settings as XML: the printer's default and a record file, the round trip,
+// and documents or records that cannot be taken, which change nothing.
+TEST_F(ToolTest, SettingsExportAndImportAsXml) {
+  StartSpooler();
+  ASSERT_EQ(T65("printer add Desk --port FILE:desk.prn").status, 0);
+  const fs::path dir = dir_.Path();
+  const std::string a = (dir / "a.xml").string(), b = (dir / "b.xml").string();
+  Result exported = T65("settings export --printer Desk -o '" + a + "'");
+  ASSERT_EQ(exported.status, 0) << exported.err;
+  EXPECT_EQ(Slurp(a).rfind("<?xml version='1.0'?>\r\n<PRINTER PrinterName=\"Desk\"", 0), 0u) << Slurp(a);
+  Result imported = T65("settings import '" + a + "' --printer Desk");
+  ASSERT_EQ(imported.status, 0) << imported.err;
+  ASSERT_EQ(T65("settings export --printer Desk -o '" + b + "'").status, 0);
+  EXPECT_EQ(Slurp(b), Slurp(a));
+
+  // A record file: a changed value goes in, and a second round trip changes
+  // neither the document nor a byte of the record.
+  const std::string record = (dir / "record.bin").string();
+  ASSERT_EQ(T65("devmode default --printer Desk -o '" + record + "'").status, 0);
+  const std::string copies = File("copies.xml", "<PRINTER><CARD Copies=\"5\"/></PRINTER>");
+  ASSERT_EQ(T65("settings import '" + copies + "' --printer Desk --settings '" + record + "'").status, 0);
+  t65::settings::SettingsRecord r;
+  std::memcpy(&r, Slurp(record).data(), sizeof r);
+  EXPECT_EQ(r.dm.dmCopies, 5);
+  ASSERT_EQ(T65("settings export --printer Desk --settings '" + record + "' -o '" + a + "'").status, 0);
+  EXPECT_NE(Slurp(a).find("Copies=\"5\""), std::string::npos);
+  const std::string before = Slurp(record);
+  ASSERT_EQ(T65("settings import '" + a + "' --printer Desk --settings '" + record + "'").status, 0);
+  ASSERT_EQ(T65("settings export --printer Desk --settings '" + record + "' -o '" + b + "'").status, 0);
+  EXPECT_EQ(Slurp(b), Slurp(a));
+  EXPECT_EQ(Slurp(record), before);
+
+  // A public part alone, whose sizes say so.
+  t65::settings::SettingsRecord publicOnly = r;
+  publicOnly.dm.dmDriverExtra = 0;
+  const std::string shortRecord =
+      File("short.bin", std::string(reinterpret_cast<const char*>(&publicOnly), t65::settings::kPublicSize));
+  struct Bad {
+    std::string args;
+    std::string message;
+  };
+  for (const Bad& bad :
+       std::vector<Bad>{{"'" + File("broken.xml", "<PRINTER><CARD></PRINTER>") + "'", "is not well-formed XML"},
+                        {"'" + File("other.xml", "<SETTINGS/>") + "'", "the root element is <SETTINGS>, not <PRINTER>"},
+                        {"'" + copies + "' --settings '" + shortRecord + "'", "fewer than the 1344"}}) {
+    Result r = T65("settings import " + bad.args + " --printer Desk");
+    EXPECT_EQ(r.status, 1) << bad.args;
+    EXPECT_NE(r.err.find(bad.message), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("nothing was changed"), std::string::npos) << r.err;
+  }
+  ASSERT_EQ(T65("settings export --printer Desk -o '" + b + "'").status, 0);
+  EXPECT_EQ(Slurp(b).find("Copies=\"5\""), std::string::npos);  // the default was left alone
+  EXPECT_EQ(T65("settings").status, 2);
+  EXPECT_EQ(T65("settings export extra").status, 2);
+}
+
+}  // namespace

@@ -2,7 +2,9 @@
 
 #include <iostream>
 
+#include "apps/common/printers.h"
 #include "win/kernel.h"
+#include "win/winspool.h"
 
 namespace t65::tool {
 
@@ -61,5 +63,14 @@ int Failure(const std::string& what, DWORD error) {
 }
 
 int Failure(const std::string& what) { return Failure(what, GetLastError()); }
+
+std::vector<BYTE> StoredDefault(HANDLE printer) {
+  std::vector<BYTE> info;
+  if (!ReadPrinterInfo2(printer, info)) return {};
+  const DEVMODEW* dm = reinterpret_cast<const PRINTER_INFO_2W*>(info.data())->pDevMode;
+  if (!dm) return {};
+  const auto* bytes = reinterpret_cast<const BYTE*>(dm);
+  return std::vector<BYTE>(bytes, bytes + dm->dmSize + dm->dmDriverExtra);
+}
 
 }  // namespace t65::tool

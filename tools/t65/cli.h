@@ -48,6 +48,9 @@ int UsageError(const std::string& message, const char* usage);
 int Failure(const std::string& what);
 int Failure(const std::string& what, DWORD error);
 
+// The printer's stored default record; empty when it has none.
+std::vector<BYTE> StoredDefault(HANDLE printer);
+
 // The largest settings record file taken in: a DEVMODEW's sizes are WORDs.
 constexpr size_t kMaxRecordFile = 64 * 1024;
 

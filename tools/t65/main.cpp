@@ -22,6 +22,7 @@ constexpr Verb kVerbs[] = {
     {"printer", t65::tool::PrinterVerb, "install and list printers"},
     {"properties", t65::tool::PropertiesVerb, "the printer driver's property sheets"},
     {"devmode", t65::tool::DevmodeVerb, "build, merge and show settings records"},
+    {"settings", t65::tool::SettingsVerb, "settings as the XML document applications exchange with the driver"},
     {"render", t65::tool::RenderVerb, "print a card layout and keep the printer's bytes"},
 };
 

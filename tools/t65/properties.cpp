@@ -88,16 +88,6 @@ void DrawSheet(const std::string& dir, const std::atomic<bool>* sheetEnded, std:
   t65::automation::Click(sheet, IDCANCEL);
 }
 
-// The printer's stored default record; empty when it has none.
-std::vector<BYTE> StoredDefault(HANDLE printer) {
-  std::vector<BYTE> info;
-  if (!ReadPrinterInfo2(printer, info)) return {};
-  const DEVMODEW* dm = reinterpret_cast<const PRINTER_INFO_2W*>(info.data())->pDevMode;
-  if (!dm) return {};
-  const auto* bytes = reinterpret_cast<const BYTE*>(dm);
-  return std::vector<BYTE>(bytes, bytes + dm->dmSize + dm->dmDriverExtra);
-}
-
 // The sheet the options ask for: 1 OK, 0 cancelled, -1 failed.
 int RunSheet(const Args& args, OpenedPrinter& printer, std::vector<BYTE>& in, std::vector<BYTE>& out) {
   if (args.Has("--device")) {

@@ -12,5 +12,6 @@ int QueryVerb(int argc, char** argv);
 int StatusVerb(int argc, char** argv);
 int JobsVerb(int argc, char** argv);
 int PropertiesVerb(int argc, char** argv);
+int SettingsVerb(int argc, char** argv);
 
 }  // namespace t65::tool

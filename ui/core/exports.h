@@ -3,6 +3,7 @@
 #pragma once
 #include "win/compstui.h"
 #include "win/devmode.h"
+#include "win/objbase.h"
 #include "win/types.h"
 #include "win/winddiui.h"
 
@@ -25,6 +26,9 @@ T65_EXPORT BOOL WINAPI DevQueryPrintEx(PDEVQUERYPRINT_INFO pDQPInfo);
 T65_EXPORT INT WINAPI DrvDocumentEvent(HANDLE hPrinter, HDC hdc, int iEsc, ULONG cbIn, PVOID pvIn, ULONG cbOut,
                                        PVOID pvOut);
 T65_EXPORT BOOL WINAPI DrvUpgradePrinter(DWORD dwLevel, LPBYTE pDriverUpgradeInfo);
+// The applications' interface: settings as XML and automatic supply
+// selection; the further arguments depend on the command.
+T65_EXPORT int VSDKDriverInterface(LPCWSTR command, BSTR* result, ...);
 
 namespace t65::ui {
 // This library's module handle, as DllInitialize received it.

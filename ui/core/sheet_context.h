@@ -52,6 +52,11 @@ void DestroySheetContext(SheetContext* context);
 // Zeroed memory from the context's heap, freed with it.
 void* ContextAlloc(SheetContext* context, SIZE_T bytes);
 
+// The page records of every page of the context's sheet kind, in table order
+// (none when the record says the driver's pages are not wanted); false when
+// they could not be allocated.
+bool BuildPageSet(SheetContext* context);
+
 // DocumentPropertiesCore: the record of a document for the printer, or the
 // document sheet when `mode` has DM_PROMPT.
 LONG DocumentPropertiesCore(HWND owner, HANDLE printer, LPCWSTR deviceName, PDEVMODEW output, const DEVMODEW* input,

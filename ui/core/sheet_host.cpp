@@ -28,29 +28,12 @@ bool ScopeTexts(WCHAR (&model)[kTextChars], WCHAR (&maker)[kTextChars]) {
 // Adds every page of the sheet's kind through the host; the number added, or
 // -1 when the host refused one.
 LONG AddPages(SheetContext* c) {
-  if (!t65::settings::Get(c->record.priv, t65::settings::STATE_OwnPages)) return 0;
-  auto rows = PageTable();
-  int count = 0;
-  for (const PageRow& row : rows)
-    if (row.proc && (row.mask & c->sheetKind)) ++count;
-  c->pages = static_cast<PROPSHEETPAGEW*>(ContextAlloc(c, sizeof(PROPSHEETPAGEW) * (count ? count : 1)));
-  if (!c->pages) return -1;
-  for (const PageRow& row : rows) {
-    if (!row.proc || !(row.mask & c->sheetKind)) continue;
-    PROPSHEETPAGEW& page = c->pages[c->pageCount];
-    page.dwSize = sizeof page;
-    page.dwFlags = row.mask & kPageHasHelp ? PSP_HASHELP : 0;
-    if (LPCWSTR title = PageTitle(row.dialogTemplate)) {
-      page.dwFlags |= PSP_USETITLE;
-      page.pszTitle = title;
-    }
-    page.hInstance = UiModule();
-    page.pszTemplate = MAKEINTRESOURCEW(row.dialogTemplate);
-    page.pfnDlgProc = row.proc;
-    page.lParam = reinterpret_cast<LPARAM>(c);
-    LONG_PTR handle = c->hostCallback(c->hostSheet, CPSFUNC_ADD_PROPSHEETPAGEW, reinterpret_cast<LPARAM>(&page), 0);
+  if (!BuildPageSet(c)) return -1;
+  for (int i = 0; i < c->pageCount; ++i) {
+    LONG_PTR handle =
+        c->hostCallback(c->hostSheet, CPSFUNC_ADD_PROPSHEETPAGEW, reinterpret_cast<LPARAM>(&c->pages[i]), 0);
     if (!handle) return -1;
-    c->pageHandles[c->pageCount++] = reinterpret_cast<HPROPSHEETPAGE>(handle);
+    c->pageHandles[i] = reinterpret_cast<HPROPSHEETPAGE>(handle);
   }
   return c->pageCount;
 }
@@ -141,6 +124,32 @@ LONG SheetCallback(PPROPSHEETUI_INFO info, LPARAM lParam, bool document) {
 }
 
 }  // namespace
+
+bool BuildPageSet(SheetContext* c) {
+  c->pageCount = 0;
+  if (!t65::settings::Get(c->record.priv, t65::settings::STATE_OwnPages)) return true;
+  auto rows = PageTable();
+  int count = 0;
+  for (const PageRow& row : rows)
+    if (row.proc && (row.mask & c->sheetKind)) ++count;
+  c->pages = static_cast<PROPSHEETPAGEW*>(ContextAlloc(c, sizeof(PROPSHEETPAGEW) * (count ? count : 1)));
+  if (!c->pages) return false;
+  for (const PageRow& row : rows) {
+    if (!row.proc || !(row.mask & c->sheetKind)) continue;
+    PROPSHEETPAGEW& page = c->pages[c->pageCount++];
+    page.dwSize = sizeof page;
+    page.dwFlags = row.mask & kPageHasHelp ? PSP_HASHELP : 0;
+    if (LPCWSTR title = PageTitle(row.dialogTemplate)) {
+      page.dwFlags |= PSP_USETITLE;
+      page.pszTitle = title;
+    }
+    page.hInstance = UiModule();
+    page.pszTemplate = MAKEINTRESOURCEW(row.dialogTemplate);
+    page.pfnDlgProc = row.proc;
+    page.lParam = reinterpret_cast<LPARAM>(c);
+  }
+  return true;
+}
 
 LONG ShowCommonSheet(HWND owner, PFNPROPSHEETUI callback, LPARAM lParam, LPDWORD result) {
   HMODULE host = LoadLibraryW(u"compstui.dll");

@@ -10,6 +10,7 @@
 #include "ui/pages/page_protocol.h"
 #include "ui/pages/pages.h"
 #include "ui/pages/ribbon_list.h"
+#include "ui/pages/supply_selection.h"
 #include "ui/resources/ids.h"
 
 namespace t65::ui {
@@ -149,6 +150,20 @@ int AutoSelectRibbon(HWND page, SheetContext* c, int mode) {
   SendDlgItemMessageW(page, IDC_OPTIONS_RIBBON, CB_SETCURSEL, static_cast<WPARAM>(ribbon), 0);
   SendMessageW(page, WM_COMMAND, MAKEWPARAM(IDC_OPTIONS_RIBBON, CBN_SELCHANGE),
                reinterpret_cast<LPARAM>(GetDlgItem(page, IDC_OPTIONS_RIBBON)));
+  return 2;
+}
+
+int AutoSelectFilm(HWND page, SheetContext* c, int mode) {
+  std::u16string printer;
+  if (!SheetPrinterName(c, &printer)) return 0;
+  LONG film = 0;
+  int read = ReadInstalledSupply(printer.c_str(), kSupplyFilm, mode, &film);
+  if (read < 0) return read;
+  if (PrinterFilmCode(c->record.priv.DEVICE_Film) == PrinterFilmCode(film)) return 1;
+  // The list's handler stores what it shows; this model's page has no list.
+  SendDlgItemMessageW(page, IDC_OPTIONS_FILM, CB_SETCURSEL, static_cast<WPARAM>(PrinterFilmCode(film).value_or(0)), 0);
+  SendMessageW(page, WM_COMMAND, MAKEWPARAM(IDC_OPTIONS_FILM, CBN_SELCHANGE),
+               reinterpret_cast<LPARAM>(GetDlgItem(page, IDC_OPTIONS_FILM)));
   return 2;
 }
 

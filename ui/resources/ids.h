@@ -328,3 +328,24 @@
 #define IDS_MARKER_PORTRAIT_FIRST 1685
 #define IDI_LANDSCAPE 127
 #define IDI_PORTRAIT 128
+
+// Settings as XML and automatic supply selection: the Lamination page (118),
+// the ribbon set-up dialog (172), and the controls the XML rows name that no
+// dialog of this model has.
+#define IDD_RIBBON_SETUP 172
+#define IDC_RIBBON_SETUP_LABEL 2250
+#define IDC_CARD_TYPE 2048
+#define IDC_CARD_HOPPER 2182
+#define IDC_OPTIONS_LINK_CARD_TO_JOB 2199
+#define IDC_OPTIONS_BUFFER_SINGLE_CARD 2200
+#define IDC_OPTIONS_NO_CARD_EJECT 2431
+#define IDC_OPTIONS_EJECT_FRONT_UP 2432
+#define IDC_MAG_AUTO_EJECT 2108
+#define IDC_MAG_MANUAL_EJECT 2109
+#define IDC_MAG_RETRIES 2110
+#define IDC_MAG_STANDARD_CO 2405
+#define IDC_LAMINATION_DWELL_TIME 2101
+#define IDC_LAMINATION_TRANSFER_TEMP 2103
+#define IDC_LAMINATION_HORIZONTAL 2203
+#define IDC_LAMINATION_SIDE 2207
+#define IDC_LAMINATION_TYPE 2208

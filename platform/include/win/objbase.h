@@ -61,5 +61,8 @@ HRESULT CoCreateInstance(REFCLSID rclsid, LPUNKNOWN pUnkOuter, DWORD dwClsContex
 typedef WCHAR* BSTR;
 typedef WCHAR OLECHAR;
 BSTR SysAllocString(const OLECHAR* psz);
+// `ui` characters of `strIn` (or zeros when it is null) and a terminating NUL.
+BSTR SysAllocStringLen(const OLECHAR* strIn, UINT ui);
 void SysFreeString(BSTR bstrString);
 UINT SysStringLen(BSTR pbstr);
+UINT SysStringByteLen(BSTR bstr);
