@@ -24,7 +24,7 @@ BYTE* Row(const HalftoneLine& line, int panel) { return line.history + panel * k
 // value and its dot's density, so the work runs in passes over the whole
 // line that the compiler turns into vector code; only the level look-up in
 // the dot's multilevel cell (256 levels, by dot index modulo 4) stays a load
-// per dot.
+// per dot, four dots at a time so that each phase has its own cell.
 void DyePanel(const BYTE* v, int count, const BYTE* const cells[4], BYTE* row, BYTE* levels) {
   BYTE old[kLineImageMax + 2];
   std::memcpy(old, row, static_cast<size_t>(count) + 2);
@@ -37,25 +37,37 @@ void DyePanel(const BYTE* v, int count, const BYTE* const cells[4], BYTE* row, B
     const int h = (old[j + 1] + ((row[j] + old[j + 2]) >> 1)) >> 2;
     index[j] = static_cast<BYTE>(v[j] < h ? v[j] : v[j] - h);
   }
-  for (int j = 0; j < count; ++j) levels[j] = v[j] ? cells[j & 3][index[j]] : 0;  // every cell's level for 0 is 0
+  const BYTE *c0 = cells[0], *c1 = cells[1], *c2 = cells[2], *c3 = cells[3];
+  int j = 0;
+  for (; j + 4 <= count; j += 4) {
+    levels[j] = c0[index[j]];
+    levels[j + 1] = c1[index[j + 1]];
+    levels[j + 2] = c2[index[j + 2]];
+    levels[j + 3] = c3[index[j + 3]];
+  }
+  for (; j < count; ++j) levels[j] = cells[j & 3][index[j]];
+  for (j = 0; j < count; ++j) levels[j] = v[j] ? levels[j] : 0;  // no dye, no heat
 }
 
 // Every cell becomes the mean of the 15 cells centred on it, from the
-// values the line left (cells outside the row count as 0): a running sum
-// over a copy of the row framed by zeros.
+// values the line left (cells outside the row count as 0). Over a copy of
+// the row framed by zeros, sums of 2, 4 and 8 neighbours are made in passes
+// the compiler turns into vector code, and 8 + 4 + 2 + 1 cells give the 15.
 void Smooth(BYTE* row, BYTE* scratch) {
   constexpr int kWidth = 15;
   constexpr int kHalf = kWidth / 2;
-  static_assert(kSmoothedCells + 2 * kHalf == kHistoryRowSize);
+  constexpr int n = kSmoothedCells;
+  static_assert(n + 2 * kHalf == kHistoryRowSize);
   std::memset(scratch, 0, kHalf);
-  std::memcpy(scratch + kHalf, row, kSmoothedCells);
-  std::memset(scratch + kHalf + kSmoothedCells, 0, kHalf);
-  unsigned sum = 0;
-  for (int k = 0; k < kWidth - 1; ++k) sum += scratch[k];
-  for (int i = 0; i < kSmoothedCells; ++i) {
-    sum += scratch[i + kWidth - 1];
+  std::memcpy(scratch + kHalf, row, n);
+  std::memset(scratch + kHalf + n, 0, kHalf);
+  WORD two[n + 13], four[n + 11], eight[n];
+  for (int i = 0; i < n + 13; ++i) two[i] = static_cast<WORD>(scratch[i] + scratch[i + 1]);
+  for (int i = 0; i < n + 11; ++i) four[i] = static_cast<WORD>(two[i] + two[i + 2]);
+  for (int i = 0; i < n; ++i) eight[i] = static_cast<WORD>(four[i] + four[i + 4]);
+  for (int i = 0; i < n; ++i) {
+    const WORD sum = static_cast<WORD>(eight[i] + four[i + 8] + two[i + 12] + scratch[i + 14]);
     row[i] = static_cast<BYTE>(sum / kWidth);
-    sum -= scratch[i];
   }
 }
 
