@@ -1,6 +1,7 @@
 #include "render/page_walk.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "render/line_bookkeeping.h"
 #include "render/line_record.h"
@@ -68,10 +69,11 @@ BOOL WalkPage(PrinterDevice* dev, SURFOBJ* pso) {
     } else if (!landscape) {
       const DWORD* row = Row(pso, height - 1 - k);  // bottom row first, right to left
       for (int j = 0; j < length; ++j) line[j] = row[width - 1 - j];
-    } else if (rotate) {
-      for (int j = 0; j < length; ++j) line[j] = Row(pso, height - 1 - j)[k];  // left column, bottom up
     } else {
-      for (int j = 0; j < length; ++j) line[j] = Row(pso, j)[width - 1 - k];  // right column, top down
+      // A column: left column bottom up, or right column top down.
+      const BYTE* cell = reinterpret_cast<const BYTE*>(rotate ? Row(pso, height - 1) + k : Row(pso, 0) + width - 1 - k);
+      const LONG_PTR step = rotate ? -static_cast<LONG_PTR>(pso->lDelta) : pso->lDelta;
+      for (int j = 0; j < length; ++j, cell += step) std::memcpy(&line[j], cell, sizeof(DWORD));
     }
     if (!ProcessLine(dev, pixels, length)) return FALSE;
   }
