@@ -10,6 +10,13 @@ namespace t65::render {
 
 namespace {
 
+// The passes over a line in wider vectors where the processor has them.
+#if defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__)
+#define T65_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define T65_VECTOR_CLONES
+#endif
+
 constexpr int kPanelY = 0;
 constexpr int kPanelM = 1;
 constexpr int kPanelC = 2;
@@ -25,7 +32,7 @@ BYTE* Row(const HalftoneLine& line, int panel) { return line.history + panel * k
 // line that the compiler turns into vector code; only the level look-up in
 // the dot's multilevel cell (256 levels, by dot index modulo 4) stays a load
 // per dot, four dots at a time so that each phase has its own cell.
-void DyePanel(const BYTE* v, int count, const BYTE* const cells[4], BYTE* row, BYTE* levels) {
+T65_VECTOR_CLONES void DyePanel(const BYTE* v, int count, const BYTE* const cells[4], BYTE* row, BYTE* levels) {
   BYTE old[kLineImageMax + 2];
   std::memcpy(old, row, static_cast<size_t>(count) + 2);
   for (int j = 0; j < count; ++j) {
@@ -57,7 +64,7 @@ void DyePanel(const BYTE* v, int count, const BYTE* const cells[4], BYTE* row, B
 // values the line left (cells outside the row count as 0). Over a copy of
 // the row framed by zeros, sums of 2 and 4 neighbours are made in passes
 // the compiler turns into vector code, and 4 + 4 + 4 + 2 + 1 cells give the 15.
-void Smooth(BYTE* row, BYTE* scratch) {
+T65_VECTOR_CLONES void Smooth(BYTE* row, BYTE* scratch) {
   constexpr int kWidth = 15;
   constexpr int kHalf = kWidth / 2;
   constexpr int n = kSmoothedCells;
@@ -101,7 +108,7 @@ static_assert(WeightsMatchTheTables());
 // next dot take resin and dye, and the heat its neighbours left (cells as for
 // DyePanel). In passes as there: the level look-up is a load per dot, every
 // choice is a select over the whole line.
-void ResinPanel(const BYTE* resin, const BYTE* dye, int count, BYTE* row, BYTE* levels) {
+T65_VECTOR_CLONES void ResinPanel(const BYTE* resin, const BYTE* dye, int count, BYTE* row, BYTE* levels) {
   BYTE old[kLineImageMax + 2];
   std::memcpy(old, row, static_cast<size_t>(count) + 2);
   for (int j = 0; j < count; ++j) row[j + 1] = static_cast<BYTE>(old[j + 1] / 2 + (resin[j] ? 16 : 0));
