@@ -10,6 +10,13 @@ namespace t65::render {
 
 namespace {
 
+// The passes over a line in wider vectors where the processor has them.
+#if defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__)
+#define T65_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define T65_VECTOR_CLONES
+#endif
+
 constexpr int kPanelY = 0;
 constexpr int kPanelM = 1;
 constexpr int kPanelC = 2;
@@ -24,38 +31,53 @@ BYTE* Row(const HalftoneLine& line, int panel) { return line.history + panel * k
 // value and its dot's density, so the work runs in passes over the whole
 // line that the compiler turns into vector code; only the level look-up in
 // the dot's multilevel cell (256 levels, by dot index modulo 4) stays a load
-// per dot.
-void DyePanel(const BYTE* v, int count, const BYTE* const cells[4], BYTE* row, BYTE* levels) {
+// per dot, four dots at a time so that each phase has its own cell.
+T65_VECTOR_CLONES void DyePanel(const BYTE* v, int count, const BYTE* const cells[4], BYTE* row, BYTE* levels) {
   BYTE old[kLineImageMax + 2];
   std::memcpy(old, row, static_cast<size_t>(count) + 2);
   for (int j = 0; j < count; ++j) {
     const BYTE self = old[j + 1];
     row[j + 1] = v[j] ? static_cast<BYTE>(self / 2 + v[j] / 4) : static_cast<BYTE>(self ? self - 1 : 0);
   }
+  // h = (self + (left + right) / 2) / 4, with every sum kept in a byte: the
+  // floor of a mean of a and b is (a & b) + ((a ^ b) >> 1).
   BYTE index[kLineImageMax];
   for (int j = 0; j < count; ++j) {
-    const int h = (old[j + 1] + ((row[j] + old[j + 2]) >> 1)) >> 2;
+    const BYTE sides = static_cast<BYTE>((row[j] & old[j + 2]) + ((row[j] ^ old[j + 2]) >> 1));
+    const BYTE self = old[j + 1];
+    const BYTE h = static_cast<BYTE>(((self & sides) + ((self ^ sides) >> 1)) >> 1);
     index[j] = static_cast<BYTE>(v[j] < h ? v[j] : v[j] - h);
   }
-  for (int j = 0; j < count; ++j) levels[j] = v[j] ? cells[j & 3][index[j]] : 0;  // every cell's level for 0 is 0
+  const BYTE *c0 = cells[0], *c1 = cells[1], *c2 = cells[2], *c3 = cells[3];
+  int j = 0;
+  for (; j + 4 <= count; j += 4) {
+    levels[j] = c0[index[j]];
+    levels[j + 1] = c1[index[j + 1]];
+    levels[j + 2] = c2[index[j + 2]];
+    levels[j + 3] = c3[index[j + 3]];
+  }
+  for (; j < count; ++j) levels[j] = cells[j & 3][index[j]];
+  for (j = 0; j < count; ++j) levels[j] = v[j] ? levels[j] : 0;  // no dye, no heat
 }
 
 // Every cell becomes the mean of the 15 cells centred on it, from the
-// values the line left (cells outside the row count as 0): a running sum
-// over a copy of the row framed by zeros.
-void Smooth(BYTE* row, BYTE* scratch) {
+// values the line left (cells outside the row count as 0). Over a copy of
+// the row framed by zeros, sums of 2 and 4 neighbours are made in passes
+// the compiler turns into vector code, and 4 + 4 + 4 + 2 + 1 cells give the 15.
+T65_VECTOR_CLONES void Smooth(BYTE* row, BYTE* scratch) {
   constexpr int kWidth = 15;
   constexpr int kHalf = kWidth / 2;
-  static_assert(kSmoothedCells + 2 * kHalf == kHistoryRowSize);
+  constexpr int n = kSmoothedCells;
+  static_assert(n + 2 * kHalf == kHistoryRowSize);
   std::memset(scratch, 0, kHalf);
-  std::memcpy(scratch + kHalf, row, kSmoothedCells);
-  std::memset(scratch + kHalf + kSmoothedCells, 0, kHalf);
-  unsigned sum = 0;
-  for (int k = 0; k < kWidth - 1; ++k) sum += scratch[k];
-  for (int i = 0; i < kSmoothedCells; ++i) {
-    sum += scratch[i + kWidth - 1];
+  std::memcpy(scratch + kHalf, row, n);
+  std::memset(scratch + kHalf + n, 0, kHalf);
+  WORD two[n + 13], four[n + 11];
+  for (int i = 0; i < n + 13; ++i) two[i] = static_cast<WORD>(scratch[i] + scratch[i + 1]);
+  for (int i = 0; i < n + 11; ++i) four[i] = static_cast<WORD>(two[i] + two[i + 2]);
+  for (int i = 0; i < n; ++i) {
+    const WORD sum = static_cast<WORD>(four[i] + four[i + 4] + four[i + 8] + two[i + 12] + scratch[i + 14]);
     row[i] = static_cast<BYTE>(sum / kWidth);
-    sum -= scratch[i];
   }
 }
 
@@ -65,28 +87,53 @@ void CellLevels(const BYTE* multilevel, const HalftoneLine& line, const BYTE* ce
     cells[phase] = multilevel + MultilevelCell(line.headOffset + phase, line.y) * 256;
 }
 
+// A resin cell keeps whether each of the last five lines printed its dot
+// (bit 4 this line, bit 0 four lines ago). The weights of the dot's own and
+// left cells count those lines 5, 4, 3, 2 and 1; the right cell's weight is
+// the same one line older. Worked out with byte arithmetic, which vector
+// code does 16 dots at a time, where the tables would be a load per cell.
+constexpr BYTE CellWeight(BYTE cell) {
+  return static_cast<BYTE>((cell & 3) + ((cell >> 2) & 1) * 3 + ((cell >> 3) & 1) * 4 + (cell >> 4) * 5);
+}
+constexpr bool WeightsMatchTheTables() {
+  for (BYTE cell = 0; cell < 32; ++cell)
+    if (CellWeight(cell) != kWeightLeft[cell] || CellWeight(cell) != kWeightSelf[cell] ||
+        CellWeight(cell >> 1) != kWeightRight[cell])
+      return false;
+  return true;
+}
+static_assert(WeightsMatchTheTables());
+
 // The colour side's K panel: each dot's resin level from whether it and the
 // next dot take resin and dye, and the heat its neighbours left (cells as for
-// DyePanel), in passes as there.
-void ResinPanel(const BYTE* resin, const BYTE* dye, int count, BYTE* row, BYTE* levels) {
+// DyePanel). In passes as there: the level look-up is a load per dot, every
+// choice is a select over the whole line.
+T65_VECTOR_CLONES void ResinPanel(const BYTE* resin, const BYTE* dye, int count, BYTE* row, BYTE* levels) {
   BYTE old[kLineImageMax + 2];
   std::memcpy(old, row, static_cast<size_t>(count) + 2);
   for (int j = 0; j < count; ++j) row[j + 1] = static_cast<BYTE>(old[j + 1] / 2 + (resin[j] ? 16 : 0));
+  // The heat sum, and with 5 more when the next dot takes resin too (after
+  // the last dot: no resin).
+  BYTE heat[kLineImageMax], step[kLineImageMax];
+  for (int j = 0; j < count; ++j)
+    heat[j] = static_cast<BYTE>(CellWeight(row[j]) + CellWeight(old[j + 1]) + CellWeight(old[j + 2] >> 1));
+  for (int j = 0; j + 1 < count; ++j) step[j] = static_cast<BYTE>(heat[j] + (resin[j + 1] ? 5 : 0));
+  if (count > 0) step[count - 1] = heat[count - 1];
+  static_assert(15 + 15 + 10 + 5 < kResinTableLength);
+  const BYTE* table = kResinLevels[KT1].data();
+  for (int j = 0; j < count; ++j) step[j] = table[step[j]];
+  // The dye of the next dot (after the last: this dot's own).
+  BYTE nextDye[kLineImageMax];
+  for (int j = 0; j + 1 < count; ++j) nextDye[j] = dye[j + 1];
+  if (count > 0) nextDye[count - 1] = dye[count - 1];
   for (int j = 0; j < count; ++j) {
-    const int s = kWeightLeft[row[j]] + kWeightSelf[old[j + 1]] + kWeightRight[old[j + 2]];
-    if (!resin[j]) {
-      // Level 1 warms the head without transferring resin.
-      levels[j] = s < (dye[j] ? 14 : 24) ? 1 : 0;
-      continue;
-    }
-    // After the last dot: no resin, and this dot's own dye.
-    const bool last = j + 1 == count;
-    const BYTE level = kResinLevels[KT1][s + (!last && resin[j + 1] ? 5 : 0)];
+    const BYTE level = step[j];
     // Hotter before white, cooler before dye.
-    if (dye[last ? j : j + 1])
-      levels[j] = level ? level - 1 : 0;
-    else
-      levels[j] = level > 12 ? 15 : level + 2;
+    const BYTE resinLevel =
+        nextDye[j] ? static_cast<BYTE>(level ? level - 1 : 0) : static_cast<BYTE>(level > 12 ? 15 : level + 2);
+    // Without resin, level 1 warms the head without transferring any.
+    const BYTE warm = heat[j] < (dye[j] ? 14 : 24) ? 1 : 0;
+    levels[j] = resin[j] ? resinLevel : warm;
   }
 }
 

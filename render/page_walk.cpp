@@ -39,6 +39,34 @@ BOOL ProcessLine(PrinterDevice* dev, DWORD* pixels, int count) {
   return KeepLineRecords(dev);
 }
 
+// Landscape lines are the surface's columns: the left column bottom up
+// first when rotated, else the right column top down first. A column read
+// alone touches a cache line per row; a block of columns is gathered at once
+// so that each row's cache line is read once for all of them. Without the
+// block's memory the columns are gathered one by one into `line`.
+BOOL WalkColumns(PrinterDevice* dev, SURFOBJ* pso, bool rotate, LONG width, LONG height, int length, DWORD* line) {
+  constexpr int kBlock = 16;
+  auto* block = static_cast<DWORD*>(HeapAlloc(GetProcessHeap(), 0, sizeof(DWORD) * kBlock * kLineImageMax));
+  DWORD* into = block ? block : line;
+  const LONG step = rotate ? 1 : -1;  // from one line's column to the next line's
+  for (LONG first = 0; first < width; first += kBlock) {
+    const int count = block ? static_cast<int>(std::min<LONG>(kBlock, width - first)) : 1;
+    const LONG column = rotate ? first : width - 1 - first;
+    for (int j = 0; j < length; ++j) {
+      const DWORD* cell = Row(pso, rotate ? height - 1 - j : j) + column;
+      for (int c = 0; c < count; ++c) into[c * kLineImageMax + j] = cell[c * step];
+    }
+    for (int c = 0; c < count; ++c, ++dev->line.lineCounter) {
+      if (!ProcessLine(dev, into + c * kLineImageMax, length)) {
+        if (block) HeapFree(GetProcessHeap(), 0, block);
+        return FALSE;
+      }
+    }
+  }
+  if (block) HeapFree(GetProcessHeap(), 0, block);
+  return TRUE;
+}
+
 }  // namespace
 
 BOOL WalkPage(PrinterDevice* dev, SURFOBJ* pso) {
@@ -61,17 +89,14 @@ BOOL WalkPage(PrinterDevice* dev, SURFOBJ* pso) {
     return FALSE;
   }
   auto* line = reinterpret_cast<DWORD*>(gather.items);
+  if (landscape) return WalkColumns(dev, pso, rotate, width, height, length, line);
   for (LONG k = 0; k < lines; ++k, ++dev->line.lineCounter) {
     DWORD* pixels = line;
     if (inPlace) {
       pixels = Row(pso, k);  // top row first, left to right
-    } else if (!landscape) {
+    } else {
       const DWORD* row = Row(pso, height - 1 - k);  // bottom row first, right to left
       for (int j = 0; j < length; ++j) line[j] = row[width - 1 - j];
-    } else if (rotate) {
-      for (int j = 0; j < length; ++j) line[j] = Row(pso, height - 1 - j)[k];  // left column, bottom up
-    } else {
-      for (int j = 0; j < length; ++j) line[j] = Row(pso, j)[width - 1 - k];  // right column, top down
     }
     if (!ProcessLine(dev, pixels, length)) return FALSE;
   }

@@ -46,13 +46,6 @@ constexpr std::array<BYTE, kResinTableLength> Expand(std::initializer_list<Run> 
 
 }  // namespace
 
-const BYTE kWeightLeft[32] = {0, 1, 2, 3, 3, 4, 5,  6,  4, 5,  6,  7,  7,  8,  9,  10,
-                              5, 6, 7, 8, 8, 9, 10, 11, 9, 10, 11, 12, 12, 13, 14, 15};
-const BYTE kWeightSelf[32] = {0, 1, 2, 3, 3, 4, 5,  6,  4, 5,  6,  7,  7,  8,  9,  10,
-                              5, 6, 7, 8, 8, 9, 10, 11, 9, 10, 11, 12, 12, 13, 14, 15};
-const BYTE kWeightRight[32] = {0, 0, 1, 1, 2, 2, 3, 3, 3, 3, 4, 4, 5, 5, 6,  6,
-                               4, 4, 5, 5, 6, 6, 7, 7, 7, 7, 8, 8, 9, 9, 10, 10};
-
 const std::array<std::array<BYTE, kResinTableLength>, kResinTableCount> kResinLevels = {
     Expand({{15, 8}, {14, 6}, {13, 6}, {12, 4}, {11, 8}, {10, 4}, {9, 10}, {0, 2}}),
     Expand({{15, 4}, {14, 4}, {13, 4}, {12, 4}, {11, 4}, {10, 4}, {9, 4}, {8, 4}, {7, 6}, {6, 6}, {5, 4}, {0, 8}}),

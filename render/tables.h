@@ -29,9 +29,12 @@ inline int MultilevelCell(int x, LONG y) { return ((x & 3) << 2) | static_cast<i
 
 // Heat-history weights of the left neighbour, the dot itself and the right
 // neighbour, indexed by a resin cell (0..31).
-extern const BYTE kWeightLeft[32];
-extern const BYTE kWeightSelf[32];
-extern const BYTE kWeightRight[32];
+inline constexpr BYTE kWeightLeft[32] = {0, 1, 2, 3, 3, 4, 5,  6,  4, 5,  6,  7,  7,  8,  9,  10,
+                                         5, 6, 7, 8, 8, 9, 10, 11, 9, 10, 11, 12, 12, 13, 14, 15};
+inline constexpr BYTE kWeightSelf[32] = {0, 1, 2, 3, 3, 4, 5,  6,  4, 5,  6,  7,  7,  8,  9,  10,
+                                         5, 6, 7, 8, 8, 9, 10, 11, 9, 10, 11, 12, 12, 13, 14, 15};
+inline constexpr BYTE kWeightRight[32] = {0, 0, 1, 1, 2, 2, 3, 3, 3, 3, 4, 4, 5, 5, 6,  6,
+                                          4, 4, 5, 5, 6, 6, 7, 7, 7, 7, 8, 8, 9, 9, 10, 10};
 
 // Levels of a printed resin dot by its history index.
 enum ResinTable { KT1, KT2, KT3, KT4, KT5, KT6, KT7, KT8, kResinTableCount };

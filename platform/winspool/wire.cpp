@@ -1,8 +1,10 @@
 #include "t65/spooler_wire.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace t65::spooler::wire {
@@ -108,16 +110,30 @@ FrameResult ReadFrame(int fd, std::vector<BYTE>& body) {
 
 bool WriteFrame(int fd, const std::vector<BYTE>& body) {
   if (body.size() > kMaxFrame) return false;
-  std::vector<BYTE> frame(4 + body.size());
-  uint32_t size = static_cast<uint32_t>(body.size());
-  for (int i = 0; i < 4; ++i) frame[i] = static_cast<BYTE>(size >> (8 * i));
-  if (!body.empty()) std::memcpy(frame.data() + 4, body.data(), body.size());
-  size_t done = 0;
-  while (done < frame.size()) {
-    ssize_t n = ::send(fd, frame.data() + done, frame.size() - done, MSG_NOSIGNAL);
+  BYTE header[4];
+  const uint32_t size = static_cast<uint32_t>(body.size());
+  for (int i = 0; i < 4; ++i) header[i] = static_cast<BYTE>(size >> (8 * i));
+  // Header and body in one call, without copying the body next to the header.
+  iovec parts[2] = {{header, sizeof header}, {const_cast<BYTE*>(body.data()), body.size()}};
+  msghdr message{};
+  message.msg_iov = parts;
+  message.msg_iovlen = body.empty() ? 1 : 2;
+  while (message.msg_iovlen > 0) {
+    ssize_t n = ::sendmsg(fd, &message, MSG_NOSIGNAL);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
-    done += static_cast<size_t>(n);
+    // Step over what went out.
+    for (auto done = static_cast<size_t>(n); done > 0;) {
+      iovec& part = message.msg_iov[0];
+      const size_t taken = std::min(done, part.iov_len);
+      part.iov_base = static_cast<BYTE*>(part.iov_base) + taken;
+      part.iov_len -= taken;
+      done -= taken;
+      if (part.iov_len == 0) {
+        ++message.msg_iov;
+        --message.msg_iovlen;
+      }
+    }
   }
   return true;
 }

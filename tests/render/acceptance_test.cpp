@@ -213,5 +213,33 @@ TEST_F(AcceptanceTest, OmittedStripeStaysEmpty) {
   }
 }
 
+// The bytes of a two-sided card of picture, black, white and colour on
+// every ribbon stay what they were: a faster renderer must write exactly
+// the same stream. Text is left out so that the font library's version
+// cannot move a byte. When a change to the printed card is meant, the new
+// digests are what `t65 render` of the same layout writes.
+TEST_F(AcceptanceTest, CardBytesStayTheSameOnEveryRibbon) {
+  constexpr std::uint64_t kDigests[] = {
+      0x36c4ea5f5a6702e8, 0xdeaa5fe68d60e5c6, 0x1a1ec8393fa1e303, 0x41819f4d36f5a4d5, 0xe00cd959a53ebf3f,
+      0x6a74ea81b1e773d8, 0xb930fce1693ffeb6, 0xc3fe8ccc31bb6844, 0x9d8f5fed8ea147ec,
+  };
+  for (int ribbon = 0; ribbon < static_cast<int>(std::size(kDigests)); ++ribbon) {
+    const fs::path layout = fs::path(work_.Path()) / "bytes.json";
+    std::ofstream(layout) << R"({"settings": {"ribbon": )" << ribbon
+                          << R"(, "duplex": true, "orientation": "landscape"},
+  "front": {"background": ")"
+                          << (kExamples / "gradient.png").string() << R"(", "rectangles": [
+    {"x": 40, "y": 40, "width": 300, "height": 200, "colour": "#000000"},
+    {"x": 400, "y": 300, "width": 200, "height": 200, "colour": "#FFFFFF"}]},
+  "back": {"rectangles": [
+    {"x": 0, "y": 0, "width": 1012, "height": 300, "colour": "#C03020"},
+    {"x": 100, "y": 400, "width": 500, "height": 100, "colour": "#000000"}]}})";
+    ASSERT_TRUE(Render(layout).ok()) << ribbon;
+    std::uint64_t digest = 0xcbf29ce484222325;  // FNV-1a
+    for (char c : bytes_) digest = (digest ^ static_cast<unsigned char>(c)) * 0x100000001b3;
+    EXPECT_EQ(digest, kDigests[ribbon]) << "ribbon " << ribbon;
+  }
+}
+
 }  // namespace
 }  // namespace t65::test
