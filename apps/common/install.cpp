@@ -56,7 +56,7 @@ BOOL InstallDriver(std::string& step) {
 
 }  // namespace
 
-BOOL InstallPrinter(const std::u16string& name, const std::u16string& port, std::string& step) {
+BOOL InstallPrinter(const std::u16string& name, const std::u16string& port, std::string& step, bool bidirectional) {
   if (!InstallDriver(step)) return FALSE;
   std::u16string printer = name, portName = port, driver = kDriverName, datatype = u"RAW";
   PRINTER_INFO_2W info{};
@@ -66,7 +66,7 @@ BOOL InstallPrinter(const std::u16string& name, const std::u16string& port, std:
   info.pDatatype = W(datatype);
   // The driver speaks with the printer through its language monitor: the
   // printer is bidirectional, and its print jobs start the status monitor.
-  info.Attributes = PRINTER_ATTRIBUTE_LOCAL | PRINTER_ATTRIBUTE_ENABLE_BIDI;
+  info.Attributes = PRINTER_ATTRIBUTE_LOCAL | (bidirectional ? PRINTER_ATTRIBUTE_ENABLE_BIDI : 0);
   HANDLE h = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
   if (!h) {
     step = "AddPrinterW";

@@ -110,7 +110,7 @@ int RenderVerb(int argc, char** argv) {
     if (!service.Ok()) {
       std::cerr << "t65: cannot start the spooler: " << service.Error() << "\n";
       status = kExitFailed;
-    } else if (!InstallPrinter(kPrinter, kDefaultPort, step)) {
+    } else if (!InstallPrinter(kPrinter, kDefaultPort, step, /*bidirectional=*/false)) {
       status = Failure(step);
     } else {
       status = Print(layout, kept, args.Get("-o"), args.Has("--verbose"));
