@@ -289,6 +289,26 @@ TEST_F(AnsweringPrinter, AValueEditedBackIsNotWritten) {
   EXPECT_EQ(Stored(), current);
 }
 
+TEST_F(AnsweringPrinter, TheUpDownStepsWithinTheEditAndScrollingEndsIt) {
+  const char* current = "A=9,0,10,1;B=1,0,10,1;";
+  Answer(u"CurrentSettings", current);
+  Answer(u"DefaultSettings", current);
+  INT_PTR result = ShowEditor(kPrinter, [](HWND dialog, HWND list) {
+    ASSERT_TRUE(ui::ClickCell(dialog, IDC_SETTINGS_LIST, 0, 2));
+    // Its steps stop at the row's maximum; the list does not scroll with them.
+    EXPECT_TRUE(ui::Spin(list, IDC_INPLACE_SPIN, 3));
+    EXPECT_EQ(ui::Text(list, IDC_INPLACE_EDIT), u"10");
+    EXPECT_TRUE(Enabled(dialog, IDC_APPLY_SETTINGS));
+    // The list scrolled as its scroll bar scrolls it.
+    SendMessageW(list, WM_VSCROLL, SB_LINEDOWN, 0);
+    EXPECT_EQ(GetDlgItem(list, IDC_INPLACE_EDIT), nullptr);
+    EXPECT_EQ(Cell(list, 0, 2), u"10");
+    EXPECT_TRUE(ui::Click(dialog, IDCANCEL));
+  });
+  EXPECT_EQ(result, IDCANCEL);
+  EXPECT_TRUE(Initializes().empty());
+}
+
 TEST_F(AnsweringPrinter, RestoreDefaultsLeavesHiddenRowsAndRowsWithoutADefault) {
   // Record 1 is not shown (flag 0); record 3 has no default.
   Answer(u"CurrentSettings", "A=1,0,10,1;B=2,0,10,0;C=3,0,10,1;D=4,0,10,1;");
