@@ -64,7 +64,14 @@ void CCmdTarget::EndWaitCursor() {
 
 namespace t65::mfc {
 CScrollBar* ScrollBarOf(LPARAM lParam) {
-  return static_cast<CScrollBar*>(CWnd::FromHandle(reinterpret_cast<HWND>(lParam)));
+  HWND h = reinterpret_cast<HWND>(lParam);
+  if (!h) return nullptr;
+  if (auto* bar = dynamic_cast<CScrollBar*>(CWnd::FromHandlePermanent(h))) return bar;
+  // Any other control that scrolls (an up-down) is named by a stand-in
+  // that holds its handle while the handler runs.
+  thread_local CScrollBar standIn;
+  standIn.m_hWnd = h;
+  return &standIn;
 }
 CWnd* WndOf(WPARAM wParam) { return CWnd::FromHandle(reinterpret_cast<HWND>(wParam)); }
 }  // namespace t65::mfc
