@@ -6,6 +6,7 @@
 
 #include "apps/common/help.h"
 #include "apps/common/util_app.h"
+#include "apps/toolbox/resource.h"
 #include "apps/toolbox/settings_editor_ids.h"
 
 namespace {
@@ -19,8 +20,6 @@ constexpr LPCWSTR kHelpMap = u"62";
 constexpr int kUnreadable = 3;
 constexpr UINT kRowHeight = 16;
 constexpr COLORREF kChanged = RGB(255, 0, 0);
-// TEMPORARY: the toolbox's icon, until its resource numbers are merged.
-constexpr UINT IDI_TOOLBOX = 344;
 
 enum Column { kNameColumn, kDefaultColumn, kCurrentColumn = CSettingsList::kCurrentColumn };
 

@@ -94,8 +94,8 @@ TEST_F(CalibrateTest, CardPictureFollowsTheFrontsRotation) {
   EXPECT_TRUE(automation::Click(sheet_, IDCANCEL));
 }
 
-// Settings shows its warning first; only OK goes on to the toolbox (absent
-// here, which the page does not report).
+// Settings shows its warning first; only OK goes on to the toolbox (the
+// fixture ends the toolboxes started).
 TEST_F(CalibrateTest, SettingsWarnsFirst) {
   OpenPage(Defaults(), u"Calibrate");
   automation::ClearLog();

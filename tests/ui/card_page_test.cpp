@@ -82,16 +82,15 @@ bool BoxSays(const automation::LogEntry& box, std::u16string_view text) {
   return false;
 }
 
-// Without a registered diagnostics program and without the toolbox in the
-// driver directory, both buttons say that their utility is unavailable.
-TEST_F(CardPageTest, UtilitiesThatCannotStartSaySo) {
+// Without a registered diagnostics program its button says that the utility
+// is unavailable; Clean Printer starts the toolbox of the driver directory.
+TEST_F(CardPageTest, UnavailableDiagnosticsSaysSoAndCleanStartsTheToolbox) {
   automation::ClearLog();
   ASSERT_TRUE(automation::Click(page_, IDC_CARD_DIAGNOSTICS));
   ASSERT_TRUE(automation::Click(page_, IDC_CARD_CLEAN));
   std::vector<automation::LogEntry> boxes = MessageBoxes();
-  ASSERT_EQ(boxes.size(), 2u);
+  ASSERT_EQ(boxes.size(), 1u);
   EXPECT_TRUE(BoxSays(boxes[0], u"The Diagnostic Utility is currently unavailable."));
-  EXPECT_TRUE(BoxSays(boxes[1], u"The Cleaning Utility is currently unavailable."));
   for (const automation::LogEntry& box : boxes) {
     EXPECT_TRUE(box.flags & MB_ICONINFORMATION);
     EXPECT_EQ(box.window.caption.substr(0, 4), u"T65 ");  // the record's device name

@@ -1,8 +1,13 @@
 #include "tests/ui/sheet_fixture.h"
 
+#include <signal.h>
+
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <cstring>
 
+#include "tests/support/processes.h"
 #include "win/commctrl.h"
 #include "win/prsht.h"
 #include "win/winspool.h"
@@ -14,6 +19,14 @@ void SheetFixture::TearDown() {
   if (result_.valid()) {
     if (HWND sheet = automation::ActiveWindow()) automation::Click(sheet, IDCANCEL);
     result_.wait();
+  }
+  // The pages' buttons start the toolbox of the build's driver directory;
+  // with nobody at the screen its windows would wait, so the test ends it.
+  if (const char* build = std::getenv("T65_BUILD_DIR")) {
+    const std::filesystem::path toolbox = std::filesystem::path(build) / "drivers" / "T65Tbo";
+    for (pid_t pid : ProgramProcesses(toolbox, StateDirectory())) ::kill(pid, SIGTERM);
+    EXPECT_TRUE(WaitFor([&] { return ProgramProcesses(toolbox, StateDirectory()).empty(); }))
+        << "a toolbox outlived the test";
   }
   PrinterFixture::TearDown();
 }
