@@ -278,8 +278,7 @@ LRESULT CALLBACK AfxWndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lPara
   try {
     result = wnd->WindowProc(message, wParam, lParam);
   } catch (...) {
-    // No exception leaves a window procedure; the window's own one answers.
-    result = ::CallWindowProcW(wnd->m_pfnSuper, hWnd, message, wParam, lParam);
+    result = 0;  // no exception leaves a window procedure
   }
   if (message == WM_NCDESTROY) {
     wnd->m_pfnSuper = nullptr;

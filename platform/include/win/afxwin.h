@@ -261,7 +261,6 @@ BOOL FocusThunk(CCmdTarget* t, WPARAM w, LPARAM, LRESULT* r) {
 #define ON_WM_HSCROLL() {WM_HSCROLL, 0, 0, 0, &::t65::mfc::ScrollThunk<&ThisClass::OnHScroll>},
 #define ON_WM_VSCROLL() {WM_VSCROLL, 0, 0, 0, &::t65::mfc::ScrollThunk<&ThisClass::OnVScroll>},
 #define ON_WM_MOUSEWHEEL() {WM_MOUSEWHEEL, 0, 0, 0, &::t65::mfc::MouseWheelThunk<&ThisClass::OnMouseWheel>},
-#define ON_WM_SETFOCUS() {WM_SETFOCUS, 0, 0, 0, &::t65::mfc::FocusThunk<&ThisClass::OnSetFocus>},
 #define ON_WM_KILLFOCUS() {WM_KILLFOCUS, 0, 0, 0, &::t65::mfc::FocusThunk<&ThisClass::OnKillFocus>},
 #define ON_EN_CHANGE(id, memberFxn) ON_CONTROL(EN_CHANGE, id, memberFxn)
 #define ON_EN_KILLFOCUS(id, memberFxn) ON_CONTROL(EN_KILLFOCUS, id, memberFxn)
@@ -387,7 +386,6 @@ class CWnd : public CCmdTarget {
   afx_msg void OnHScroll(UINT, UINT, CScrollBar*) { Default(); }
   afx_msg void OnVScroll(UINT, UINT, CScrollBar*) { Default(); }
   afx_msg BOOL OnMouseWheel(UINT, short, CPoint) { return static_cast<BOOL>(Default()); }
-  afx_msg void OnSetFocus(CWnd*) { Default(); }
   afx_msg void OnKillFocus(CWnd*) { Default(); }
 
   WNDPROC m_pfnSuper = nullptr;  // the procedure before subclassing
