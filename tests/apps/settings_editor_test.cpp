@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -17,10 +16,9 @@
 #include "apps/toolbox/settings_editor.h"
 #include "apps/toolbox/settings_editor_ids.h"
 #include "apps/toolbox/settings_text.h"
-#include "emulator/printer.h"
-#include "emulator/socket_server.h"
 #include "t65/automation.h"
 #include "t65/spooler.h"
+#include "tests/support/emulator_on_port.h"
 #include "tests/support/printer_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "win/kernel.h"
@@ -355,17 +353,10 @@ class EmulatedPrinter : public PrinterFixture {
     ui::ClearLog();
   }
   void TearDown() override {
-    if (server_) server_->Stop();
+    emulator_.Stop();
     PrinterFixture::TearDown();
   }
-  void StartPrinter(t65emu::PrinterState state) {
-    printer_ = std::make_unique<t65emu::Printer>(std::move(state));
-    const std::string ports = StateDirectory() + "/ports";
-    std::filesystem::create_directories(ports);
-    server_ = std::make_unique<t65emu::SocketServer>(*printer_, ports + "/t65emu.sock");
-    std::string error;
-    ASSERT_TRUE(server_->Start(&error)) << error;
-  }
+  void StartPrinter(t65emu::PrinterState state) { ASSERT_EQ(emulator_.Start(StateDirectory(), std::move(state)), ""); }
   // What the printer reports now, asked afresh.
   std::string Reported() {
     CPrinter printer(PrinterName());
@@ -373,8 +364,7 @@ class EmulatedPrinter : public PrinterFixture {
     return text ? text : "(none)";
   }
 
-  std::unique_ptr<t65emu::Printer> printer_;
-  std::unique_ptr<t65emu::SocketServer> server_;
+  EmulatorOnPort emulator_;
 };
 
 TEST_F(EmulatedPrinter, EditsMadeInPlaceReachThePrinter) {
@@ -406,7 +396,7 @@ TEST_F(EmulatedPrinter, EditsMadeInPlaceReachThePrinter) {
     EXPECT_TRUE(ui::Click(dialog, IDC_APPLY_SETTINGS));
   });
   EXPECT_EQ(result, IDOK);
-  t65emu::PrinterState now = printer_->State();
+  t65emu::PrinterState now = emulator_.Printer().State();
   EXPECT_EQ(now.settings[1], -10);
   EXPECT_EQ(now.flipper[0], 3);
   EXPECT_EQ(now.settings[0], 4);
@@ -434,7 +424,7 @@ TEST_F(EmulatedPrinter, RestoreDefaultsBringsBackThePrintersDefaults) {
     EXPECT_TRUE(ui::Click(dialog, IDC_APPLY_SETTINGS));
   });
   EXPECT_EQ(result, IDOK);
-  t65emu::PrinterState now = printer_->State();
+  t65emu::PrinterState now = emulator_.Printer().State();
   // The shown settings are the defaults again; the hidden ones (flag 0, such
   // as 7 "Mag End of Form") are as they were.
   for (int i : {0, 1, 2, 3, 4, 5, 6, 12, 18, 19, 20}) EXPECT_EQ(now.settings[i], i) << i;
