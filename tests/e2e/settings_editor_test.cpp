@@ -30,6 +30,7 @@ namespace fs = std::filesystem;
 namespace ui = t65::automation;
 using namespace std::chrono_literals;
 using t65::test::BuildProgram;
+using t65::test::ProgramProcesses;
 using t65::test::Result;
 using t65::test::RunProgram;
 using t65::test::StopProcessIn;
@@ -80,16 +81,18 @@ class SettingsEditorEndToEnd : public ::testing::Test {
       EXPECT_EQ(waitpid(pid, nullptr, 0), pid);
     }
     EXPECT_TRUE(StopProcessIn(home_.Path() + "/spoold.lock", kGenerous));
+    // Toolboxes the printer's installation started have ended too.
+    EXPECT_TRUE(WaitFor([&] { return ProgramProcesses(Toolbox(), home_.Path()).empty(); }, kGenerous));
     unsetenv("T65_HOME");
   }
 
   // T65Tbo as the Calibrate page's "Settings" button starts it, answering
   // the automation.
   void StartEditor() {
-    const fs::path toolbox = fs::path(std::getenv("T65_BUILD_DIR")) / "drivers" / "T65Tbo";
-    toolbox_ = Spawn({toolbox.string(), "-pT65", "-fCalibrateSettings"}, {"T65_AUTOMATION=1"});
+    toolbox_ = Spawn({Toolbox().string(), "-pT65", "-fCalibrateSettings"}, {"T65_AUTOMATION=1"});
     ASSERT_NE(toolbox_, 0);
   }
+  static fs::path Toolbox() { return fs::path(std::getenv("T65_BUILD_DIR")) / "drivers" / "T65Tbo"; }
   bool Act(const std::vector<std::string>& fields, Rows* rows = nullptr) {
     std::string error;
     bool ok = ui::Request(static_cast<DWORD>(toolbox_), fields, rows, &error);
