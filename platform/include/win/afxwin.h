@@ -207,8 +207,8 @@ BOOL MeasureItemThunk(CCmdTarget* t, WPARAM w, LPARAM l, LRESULT* r) {
   *r = TRUE;
   return TRUE;
 }
-// WM_HSCROLL and WM_VSCROLL: the code, the position and the scroll bar
-// control (null for a window's own bars).
+// WM_VSCROLL: the code, the position and the scroll bar control (null for
+// a window's own bars).
 template <auto F>
 BOOL ScrollThunk(CCmdTarget* t, WPARAM w, LPARAM l, LRESULT* r) {
   (static_cast<ClassOf<F>*>(t)->*F)(LOWORD(w), HIWORD(w), ScrollBarOf(l));
@@ -258,13 +258,11 @@ BOOL FocusThunk(CCmdTarget* t, WPARAM w, LPARAM, LRESULT* r) {
 #define ON_WM_DRAWITEM() {WM_DRAWITEM, 0, 0, 0, &::t65::mfc::DrawItemThunk<&ThisClass::OnDrawItem>},
 #define ON_WM_MEASUREITEM() {WM_MEASUREITEM, 0, 0, 0, &::t65::mfc::MeasureItemThunk<&ThisClass::OnMeasureItem>},
 #define ON_WM_DESTROY() {WM_DESTROY, 0, 0, 0, &::t65::mfc::CommandThunk<&ThisClass::OnDestroy>},
-#define ON_WM_HSCROLL() {WM_HSCROLL, 0, 0, 0, &::t65::mfc::ScrollThunk<&ThisClass::OnHScroll>},
 #define ON_WM_VSCROLL() {WM_VSCROLL, 0, 0, 0, &::t65::mfc::ScrollThunk<&ThisClass::OnVScroll>},
 #define ON_WM_MOUSEWHEEL() {WM_MOUSEWHEEL, 0, 0, 0, &::t65::mfc::MouseWheelThunk<&ThisClass::OnMouseWheel>},
 #define ON_WM_KILLFOCUS() {WM_KILLFOCUS, 0, 0, 0, &::t65::mfc::FocusThunk<&ThisClass::OnKillFocus>},
 #define ON_EN_CHANGE(id, memberFxn) ON_CONTROL(EN_CHANGE, id, memberFxn)
 #define ON_EN_KILLFOCUS(id, memberFxn) ON_CONTROL(EN_KILLFOCUS, id, memberFxn)
-#define ON_CBN_SELCHANGE(id, memberFxn) ON_CONTROL(CBN_SELCHANGE, id, memberFxn)
 
 // ---- Command targets and windows ----------------------------------------------
 class CCmdTarget {
@@ -383,7 +381,6 @@ class CWnd : public CCmdTarget {
   afx_msg void OnDrawItem(int, LPDRAWITEMSTRUCT) { Default(); }
   afx_msg void OnMeasureItem(int, LPMEASUREITEMSTRUCT) { Default(); }
   afx_msg void OnDestroy() { Default(); }
-  afx_msg void OnHScroll(UINT, UINT, CScrollBar*) { Default(); }
   afx_msg void OnVScroll(UINT, UINT, CScrollBar*) { Default(); }
   afx_msg BOOL OnMouseWheel(UINT, short, CPoint) { return static_cast<BOOL>(Default()); }
   afx_msg void OnKillFocus(CWnd*) { Default(); }
