@@ -152,7 +152,7 @@ std::string Serve(const std::vector<std::string>& f, Rows* rows) {
   if (cmd == "inspect" && f.size() == 2) {
     for (const ControlInfo& c : Inspect(h).controls)
       rows->push_back({std::to_string(c.id), ToUtf8(c.className), ToUtf8(c.text), c.visible ? "1" : "0",
-                       c.enabled ? "1" : "0", std::to_string(c.check)});
+                       c.enabled ? "1" : "0", std::to_string(c.check), Handle(c.hwnd)});
     return {};
   }
   if (cmd == "close" && f.size() == 2) return Close(h) ? "" : "cannot close";

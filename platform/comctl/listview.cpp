@@ -1,6 +1,8 @@
 // List view in report mode: columns, rows of cell texts with item data and
 // state, cell rectangles and hit tests. Rows have a fixed height; an
-// owner-drawn list asks its parent for it with WM_MEASUREITEM.
+// owner-drawn list asks its parent for it with WM_MEASUREITEM. The rows
+// scroll by whole rows (WM_VSCROLL, the mouse wheel, LVM_ENSUREVISIBLE): the
+// top index is the first row shown under the header.
 #include <algorithm>
 
 #include "platform/comctl/comctl.h"
@@ -31,7 +33,10 @@ struct ListViewState {
   std::vector<Row> rows;
   int rowHeight = kDefaultRowHeight;
   DWORD exStyle = 0;
+  int top = 0;  // the first row shown
 };
+
+const int kWheelLines = 3;  // rows per notch of the wheel
 
 ListViewState* State(HWND h) { return ControlData<ListViewState>(h); }
 
@@ -47,7 +52,7 @@ std::u16string& Cell(Row& row, size_t sub) {
 RECT RowRect(HWND h, ListViewState* s, int item) {
   int width = 0;
   for (auto& c : s->columns) width += c.width;
-  int top = HeaderHeight(h) + item * s->rowHeight;
+  int top = HeaderHeight(h) + (item - s->top) * s->rowHeight;
   return RECT{0, top, width, top + s->rowHeight};
 }
 
@@ -75,7 +80,7 @@ int HitTest(HWND h, ListViewState* s, LVHITTESTINFO* info) {
     info->flags = LVHT_TOLEFT;
     return -1;
   }
-  int item = (p.y - HeaderHeight(h)) / s->rowHeight;
+  int item = s->top + (p.y - HeaderHeight(h)) / s->rowHeight;
   if (item >= static_cast<int>(s->rows.size())) {
     info->flags = p.y >= client.bottom ? LVHT_BELOW : LVHT_NOWHERE;
     return -1;
@@ -112,6 +117,50 @@ void Select(HWND h, ListViewState* s, int item) {
   }
 }
 
+int CountPerPage(HWND h, ListViewState* s) {
+  RECT client;
+  GetClientRect(h, &client);
+  return std::max<int>(0, (client.bottom - HeaderHeight(h)) / s->rowHeight);
+}
+
+// Moves the top index within the rows; false when it stays.
+bool ScrollTo(HWND h, ListViewState* s, int top) {
+  int last = std::max(0, static_cast<int>(s->rows.size()) - CountPerPage(h, s));
+  top = std::clamp(top, 0, last);
+  if (top == s->top) return false;
+  s->top = top;
+  InvalidateRect(h, nullptr, TRUE);
+  return true;
+}
+
+void VScroll(HWND h, ListViewState* s, int code, int pos) {
+  int page = std::max(1, CountPerPage(h, s));
+  switch (code) {
+    case SB_LINEUP:
+      ScrollTo(h, s, s->top - 1);
+      break;
+    case SB_LINEDOWN:
+      ScrollTo(h, s, s->top + 1);
+      break;
+    case SB_PAGEUP:
+      ScrollTo(h, s, s->top - page);
+      break;
+    case SB_PAGEDOWN:
+      ScrollTo(h, s, s->top + page);
+      break;
+    case SB_THUMBPOSITION:
+    case SB_THUMBTRACK:
+      ScrollTo(h, s, pos);
+      break;
+    case SB_TOP:
+      ScrollTo(h, s, 0);
+      break;
+    case SB_BOTTOM:
+      ScrollTo(h, s, static_cast<int>(s->rows.size()));
+      break;
+  }
+}
+
 LRESULT CopyCell(const std::u16string& text, LVITEMW* item) {
   if (!item->pszText || item->cchTextMax <= 0) return 0;
   return CopyText(text, item->pszText, item->cchTextMax);
@@ -138,7 +187,7 @@ void Paint(HWND h, ListViewState* s) {
   }
   bool ownerDrawn = (GetWindowLongW(h, GWL_STYLE) & LVS_OWNERDRAWFIXED) != 0;
   UINT id = static_cast<UINT>(GetDlgCtrlID(h));
-  for (size_t i = 0; i < s->rows.size(); ++i) {
+  for (size_t i = static_cast<size_t>(s->top); i < s->rows.size(); ++i) {
     RECT row = RowRect(h, s, static_cast<int>(i));
     if (row.top >= p.client.bottom) break;
     const Row& r = s->rows[i];
@@ -234,9 +283,11 @@ LRESULT CALLBACK ListViewProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     case LVM_DELETEITEM:
       if (!ValidRow(s, wParam)) return FALSE;
       s->rows.erase(s->rows.begin() + static_cast<long>(wParam));
+      ScrollTo(h, s, s->top);
       return TRUE;
     case LVM_DELETEALLITEMS:
       s->rows.clear();
+      s->top = 0;
       return TRUE;
     case LVM_SETITEMTEXTW: {
       auto* item = reinterpret_cast<const LVITEMW*>(lParam);
@@ -314,15 +365,25 @@ LRESULT CALLBACK ListViewProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       auto* info = reinterpret_cast<LVHITTESTINFO*>(lParam);
       return info ? HitTest(h, s, info) : -1;
     }
-    case LVM_ENSUREVISIBLE:
-      return ValidRow(s, wParam);
-    case LVM_GETTOPINDEX:
-      return 0;
-    case LVM_GETCOUNTPERPAGE: {
-      RECT client;
-      GetClientRect(h, &client);
-      return std::max<LONG>(0, (client.bottom - HeaderHeight(h)) / s->rowHeight);
+    case LVM_ENSUREVISIBLE: {
+      if (!ValidRow(s, wParam)) return FALSE;
+      int item = static_cast<int>(wParam), page = std::max(1, CountPerPage(h, s));
+      if (item < s->top)
+        ScrollTo(h, s, item);
+      else if (item >= s->top + page)
+        ScrollTo(h, s, item - page + 1);
+      return TRUE;
     }
+    case LVM_GETTOPINDEX:
+      return s->top;
+    case LVM_GETCOUNTPERPAGE:
+      return CountPerPage(h, s);
+    case WM_VSCROLL:
+      VScroll(h, s, LOWORD(wParam), static_cast<SHORT>(HIWORD(wParam)));
+      return 0;
+    case WM_MOUSEWHEEL:
+      ScrollTo(h, s, s->top - static_cast<SHORT>(HIWORD(wParam)) * kWheelLines / WHEEL_DELTA);
+      return 0;
     case LVM_SETEXTENDEDLISTVIEWSTYLE: {
       DWORD old = s->exStyle;
       DWORD mask = wParam ? static_cast<DWORD>(wParam) : 0xFFFFFFFF;

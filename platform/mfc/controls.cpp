@@ -80,3 +80,9 @@ BOOL CListCtrl::GetSubItemRect(int iItem, int iSubItem, int nArea, RECT& ref) co
   ref.left = nArea;
   return static_cast<BOOL>(SendMessage(LVM_GETSUBITEMRECT, static_cast<WPARAM>(iItem), reinterpret_cast<LPARAM>(&ref)));
 }
+
+BOOL CListCtrl::GetItemRect(int nItem, LPRECT lpRect, UINT nCode) const {
+  if (!lpRect) return FALSE;
+  lpRect->left = static_cast<LONG>(nCode);
+  return static_cast<BOOL>(SendMessage(LVM_GETITEMRECT, static_cast<WPARAM>(nItem), reinterpret_cast<LPARAM>(lpRect)));
+}

@@ -20,9 +20,16 @@ std::map<HWND, std::unique_ptr<CWnd>>& Temporary() {
   return *map;
 }
 
-// Set by Default() while a handler runs: the message goes on to the default
-// processing after all.
-thread_local bool* t_wantsDefault = nullptr;
+// The message whose handler runs on this thread, for Default().
+struct Handling {
+  CWnd* wnd;
+  UINT message;
+  WPARAM wParam;
+  LPARAM lParam;
+  bool wantsDefault = false;  // a dialog's: the dialog procedure answers FALSE
+  bool defaulted = false;     // a subclassed window's: its own procedure ran
+};
+thread_local Handling* t_handling = nullptr;
 
 bool Matches(const AFX_MSGMAP_ENTRY& e, UINT message, WPARAM wParam, LPARAM lParam) {
   if (e.nMessage != message) return false;
@@ -55,8 +62,26 @@ void CCmdTarget::EndWaitCursor() {
   m_hcurSaved = nullptr;
 }
 
+namespace t65::mfc {
+CScrollBar* ScrollBarOf(LPARAM lParam) {
+  HWND h = reinterpret_cast<HWND>(lParam);
+  if (!h) return nullptr;
+  if (auto* bar = dynamic_cast<CScrollBar*>(CWnd::FromHandlePermanent(h))) return bar;
+  // Any other control that scrolls (an up-down) is named by a stand-in
+  // that holds its handle while the handler runs.
+  thread_local CScrollBar standIn;
+  standIn.m_hWnd = h;
+  return &standIn;
+}
+CWnd* WndOf(WPARAM wParam) { return CWnd::FromHandle(reinterpret_cast<HWND>(wParam)); }
+}  // namespace t65::mfc
+
 // ---- CWnd -------------------------------------------------------------------------
-CWnd::~CWnd() { Detach(); }
+CWnd::~CWnd() {
+  // A window that outlives its object keeps its own procedure.
+  UnsubclassWindow();
+  Detach();
+}
 
 CWnd* CWnd::FromHandlePermanent(HWND hWnd) {
   std::lock_guard guard(g_lock);
@@ -105,9 +130,44 @@ HWND CWnd::Detach() {
   return h;
 }
 
+BOOL CWnd::SubclassWindow(HWND hWnd) {
+  if (!::IsWindow(hWnd)) return FALSE;
+  UnsubclassWindow();
+  if (!Attach(hWnd)) return FALSE;
+  auto old = reinterpret_cast<WNDPROC>(::GetWindowLongPtrW(hWnd, GWLP_WNDPROC));
+  if (old != AfxWndProc) {
+    m_pfnSuper = old;
+    ::SetWindowLongPtrW(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&AfxWndProc));
+  }
+  return TRUE;
+}
+
 BOOL CWnd::SubclassDlgItem(UINT nID, CWnd* pParent) {
   HWND h = pParent ? ::GetDlgItem(pParent->m_hWnd, static_cast<int>(nID)) : nullptr;
-  return h ? Attach(h) : FALSE;
+  return h ? SubclassWindow(h) : FALSE;
+}
+
+HWND CWnd::UnsubclassWindow() {
+  if (!m_pfnSuper) return nullptr;
+  if (::IsWindow(m_hWnd)) ::SetWindowLongPtrW(m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_pfnSuper));
+  m_pfnSuper = nullptr;
+  return Detach();
+}
+
+BOOL CWnd::Create(LPCWSTR lpszClassName, LPCWSTR lpszWindowName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd,
+                  UINT nID) {
+  return CreateEx(0, lpszClassName, lpszWindowName, dwStyle | WS_CHILD, rect, pParentWnd, nID);
+}
+
+BOOL CWnd::CreateEx(DWORD dwExStyle, LPCWSTR lpszClassName, LPCWSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
+                    CWnd* pParentWnd, UINT nID, LPVOID lpParam) {
+  HWND h = ::CreateWindowExW(dwExStyle, lpszClassName, lpszWindowName, dwStyle, rect.left, rect.top,
+                             rect.right - rect.left, rect.bottom - rect.top, pParentWnd ? pParentWnd->m_hWnd : nullptr,
+                             reinterpret_cast<HMENU>(static_cast<UINT_PTR>(nID)), AfxGetInstanceHandle(), lpParam);
+  if (!h) return FALSE;
+  if (SubclassWindow(h)) return TRUE;
+  ::DestroyWindow(h);
+  return FALSE;
 }
 
 CWnd* CWnd::GetDlgItem(int nID) const { return FromHandle(::GetDlgItem(m_hWnd, nID)); }
@@ -167,21 +227,43 @@ BOOL CWnd::UpdateData(BOOL bSaveAndValidate) {
 }
 
 LRESULT CWnd::Default() {
-  if (t_wantsDefault) *t_wantsDefault = true;
-  return 0;
+  Handling* h = t_handling;
+  if (!h || h->defaulted) return 0;
+  if (!h->wnd->m_pfnSuper) {
+    h->wantsDefault = true;
+    return 0;
+  }
+  h->defaulted = true;
+  return h->wnd->DefWindowProc(h->message, h->wParam, h->lParam);
+}
+
+LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  LRESULT result = 0;
+  if (!OnWndMsg(message, wParam, lParam, &result)) result = DefWindowProc(message, wParam, lParam);
+  return result;
+}
+
+LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  return m_pfnSuper ? ::CallWindowProcW(m_pfnSuper, m_hWnd, message, wParam, lParam)
+                    : ::DefWindowProcW(m_hWnd, message, wParam, lParam);
 }
 
 BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
   for (const AFX_MSGMAP* map = GetMessageMap(); map; map = map->pfnGetBaseMap ? map->pfnGetBaseMap() : nullptr) {
     for (const AFX_MSGMAP_ENTRY* e = map->lpEntries; e->pfn; ++e) {
       if (!Matches(*e, message, wParam, lParam)) continue;
-      bool wantsDefault = false;
-      bool* outer = t_wantsDefault;
-      t_wantsDefault = &wantsDefault;
+      Handling handling{this, message, wParam, lParam};
+      Handling* outer = t_handling;
+      t_handling = &handling;
       LRESULT result = 0;
-      e->pfn(this, wParam, lParam, &result);
-      t_wantsDefault = outer;
-      if (wantsDefault) return FALSE;
+      try {
+        e->pfn(this, wParam, lParam, &result);
+      } catch (...) {
+        t_handling = outer;
+        throw;
+      }
+      t_handling = outer;
+      if (handling.wantsDefault) return FALSE;
       *pResult = result;
       return TRUE;
     }
@@ -189,11 +271,28 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
   return FALSE;
 }
 
+LRESULT CALLBACK AfxWndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  CWnd* wnd = CWnd::FromHandlePermanent(hWnd);
+  if (!wnd || !wnd->m_pfnSuper) return ::DefWindowProcW(hWnd, message, wParam, lParam);
+  LRESULT result = 0;
+  try {
+    result = wnd->WindowProc(message, wParam, lParam);
+  } catch (...) {
+    result = 0;  // no exception leaves a window procedure
+  }
+  if (message == WM_NCDESTROY) {
+    wnd->m_pfnSuper = nullptr;
+    wnd->Detach();
+    wnd->PostNcDestroy();
+  }
+  return result;
+}
+
 // ---- Data exchange ---------------------------------------------------------------
 void DDX_Control(CDataExchange* pDX, int nIDC, CWnd& rControl) {
   // A member control of a dialog shown again follows the new window.
   HWND item = ::GetDlgItem(pDX->m_pDlgWnd->m_hWnd, nIDC);
-  if (item && rControl.m_hWnd != item) rControl.Attach(item);
+  if (item && rControl.m_hWnd != item) rControl.SubclassWindow(item);
 }
 
 void DDX_Text(CDataExchange* pDX, int nIDC, CString& value) {

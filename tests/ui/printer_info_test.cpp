@@ -3,10 +3,7 @@
 // front, and a printer that does not answer.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <memory>
-
-#include "socket_server.h"
+#include "tests/support/emulator_on_port.h"
 #include "tests/support/processes.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
@@ -21,21 +18,15 @@ class PrinterInfoTest : public SheetFixture {
  protected:
   void TearDown() override {
     SheetFixture::TearDown();
-    if (server_) server_->Stop();
+    emulator_.Stop();
   }
 
   // The emulator listening on the printer's port.
-  void StartPrinter(t65emu::PrinterState state) {
-    printer_ = std::make_unique<t65emu::Printer>(std::move(state));
-    const std::string ports = StateDirectory() + "/ports";
-    std::filesystem::create_directories(ports);
-    server_ = std::make_unique<t65emu::SocketServer>(*printer_, ports + "/t65emu.sock");
-    std::string error;
-    ASSERT_TRUE(server_->Start(&error)) << error;
-  }
+  void StartPrinter(t65emu::PrinterState state) { ASSERT_EQ(emulator_.Start(StateDirectory(), std::move(state)), ""); }
   // Changes the printer's state as a user does, with t65-printer --set.
   void SetPrinter(const std::string& items) {
-    Result r = RunProgram(BuildProgram("t65-printer"), home_.Path(), "--socket '" + server_->Path() + "' " + items);
+    Result r =
+        RunProgram(BuildProgram("t65-printer"), home_.Path(), "--socket '" + emulator_.Server().Path() + "' " + items);
     EXPECT_EQ(r.status, 0) << r.err;
   }
   // The Printer Info page brought to the front again.
@@ -55,8 +46,7 @@ class PrinterInfoTest : public SheetFixture {
     return n;
   }
 
-  std::unique_ptr<t65emu::Printer> printer_;
-  std::unique_ptr<t65emu::SocketServer> server_;
+  EmulatorOnPort emulator_;
   TempDir home_;
 };
 

@@ -4,17 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <future>
 #include <string>
 
-#include <filesystem>
-#include <future>
-#include <memory>
-
 #include "settings/fields.h"
-#include "socket_server.h"
 #include "settings/record.h"
 #include "t65/automation.h"
 #include "t65/platform.h"
+#include "tests/support/emulator_on_port.h"
 #include "tests/support/printer_fixture.h"
 #include "ui/resources/ids.h"
 #include "win/objbase.h"
@@ -75,21 +72,15 @@ class SdkTest : public ConfigModuleFixture {
   void StartPrinter(int ribbonType) {
     t65emu::PrinterState state;
     state.ribbon.type = ribbonType;
-    printer_ = std::make_unique<t65emu::Printer>(std::move(state));
-    const std::string ports = StateDirectory() + "/ports";
-    std::filesystem::create_directories(ports);
-    server_ = std::make_unique<t65emu::SocketServer>(*printer_, ports + "/t65emu.sock");
-    std::string error;
-    ASSERT_TRUE(server_->Start(&error)) << error;
+    ASSERT_EQ(emulator_.Start(StateDirectory(), std::move(state)), "");
   }
   void TearDown() override {
-    if (server_) server_->Stop();
+    emulator_.Stop();
     ConfigModuleFixture::TearDown();
   }
 
   Sdk sdk_ = nullptr;
-  std::unique_ptr<t65emu::Printer> printer_;
-  std::unique_ptr<t65emu::SocketServer> server_;
+  EmulatorOnPort emulator_;
 };
 
 TEST_F(SdkTest, CommandsAreMatchedExactlyAndAMissingArgumentDoesNothing) {
@@ -207,7 +198,7 @@ TEST_F(SdkTest, AutomaticSelectionTakesTheInstalledSupplies) {
   SettingsRecord r = Select(u"AutoRibbonSelect", start);
   EXPECT_EQ(r.priv.DEVICE_Ribbon, 3);
   EXPECT_EQ(r.dm.dmDuplex, start.dm.dmDuplex);
-  server_->Stop();
+  emulator_.Stop();
   StartPrinter(11);  // no ribbon of this model
   EXPECT_TRUE(Same(Select(u"AutoRibbonSelect", start), start));
 

@@ -272,4 +272,55 @@ TEST_F(ControlsTest, ListViewCellsRectanglesAndHits) {
   EXPECT_EQ(notes.back().code, static_cast<int>(NM_CLICK));
 }
 
+TEST_F(ControlsTest, ListViewScrollsByWholeRows) {
+  LVCOLUMNW col{LVCF_WIDTH, 0, 100, nullptr, 0, 0, 0, 0};
+  Send(test::kTable, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&col));
+  const int rows = 10;
+  for (int row = 0; row < rows; ++row) {
+    LVITEMW item{};
+    item.iItem = row;
+    Send(test::kTable, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+  }
+  const int page = static_cast<int>(Send(test::kTable, LVM_GETCOUNTPERPAGE));
+  ASSERT_GT(page, 0);
+  ASSERT_LT(page, rows);
+  RECT first{LVIR_BOUNDS, 0, 0, 0};
+  Send(test::kTable, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&first));
+  auto top = [&] { return static_cast<int>(Send(test::kTable, LVM_GETTOPINDEX)); };
+  auto hit = [&] {
+    LVHITTESTINFO info{};
+    info.pt = POINT{5, first.top + 2};
+    return static_cast<int>(Send(test::kTable, LVM_SUBITEMHITTEST, 0, reinterpret_cast<LPARAM>(&info)));
+  };
+
+  struct Step {
+    UINT msg;
+    WPARAM wParam;
+    LPARAM lParam;
+    int top;
+  } steps[] = {
+      {WM_VSCROLL, SB_LINEDOWN, 0, 1},
+      {WM_VSCROLL, SB_LINEUP, 0, 0},
+      {WM_VSCROLL, SB_LINEUP, 0, 0},  // stays at the first row
+      {WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)), 0, 3},
+      {WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), 0, 0},
+      {WM_VSCROLL, SB_BOTTOM, 0, rows - page},  // the last row at the bottom
+      {WM_VSCROLL, SB_PAGEDOWN, 0, rows - page},
+      {WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 2), 0, 2},
+      {LVM_ENSUREVISIBLE, 0, FALSE, 0},
+      {LVM_ENSUREVISIBLE, rows - 1, FALSE, rows - page},
+  };
+  for (const Step& st : steps) {
+    Send(test::kTable, st.msg, st.wParam, st.lParam);
+    EXPECT_EQ(top(), st.top) << st.msg << " " << st.wParam;
+    // The row under the first place is the top row, and rows move with it.
+    EXPECT_EQ(hit(), st.top);
+    RECT r{LVIR_BOUNDS, 0, 0, 0};
+    Send(test::kTable, LVM_GETITEMRECT, static_cast<WPARAM>(st.top), reinterpret_cast<LPARAM>(&r));
+    EXPECT_EQ(r.top, first.top);
+  }
+  Send(test::kTable, LVM_DELETEALLITEMS);
+  EXPECT_EQ(top(), 0);
+}
+
 }  // namespace

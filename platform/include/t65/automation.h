@@ -120,7 +120,9 @@ bool SavePng(const Picture& picture, const std::string& path, std::string* error
 // socket "windows/<pid>.sock" of the per-user state directory; only processes
 // of the same user are served. A request is one line of tab-separated fields:
 //   windows                         -> hwnd, caption, 1 if a message box
-//   inspect <hwnd>                  -> id, class, text, visible, enabled, check
+//   inspect <hwnd>                  -> id, class, text, visible, enabled, check, hwnd
+//                                      (a control's hwnd names it for the
+//                                      controls it holds: an in-place edit)
 //   wait <caption> <ms>             -> hwnd
 //   click|focus|text|check <hwnd> <id>
 //   type|choose <hwnd> <id> <text>

@@ -19,6 +19,7 @@ class CWinApp;
 class CCmdTarget;
 class CDataExchange;
 class CFont;
+class CScrollBar;
 
 // ---- Strings ------------------------------------------------------------------
 class CStringA;
@@ -138,6 +139,14 @@ class CStringA {
 };
 typedef CString CStringW;
 
+// ---- Geometry -----------------------------------------------------------------
+class CPoint : public POINT {
+ public:
+  CPoint() : POINT{0, 0} {}
+  CPoint(int x, int y) : POINT{x, y} {}
+  explicit CPoint(LPARAM packed) : POINT{static_cast<SHORT>(LOWORD(packed)), static_cast<SHORT>(HIWORD(packed))} {}
+};
+
 // ---- Message maps -------------------------------------------------------------
 // An entry matches a message (and for WM_COMMAND and WM_NOTIFY a code and a
 // range of control ids); its thunk calls the member function with the
@@ -156,6 +165,9 @@ struct AFX_MSGMAP {
 };
 
 namespace t65::mfc {
+CScrollBar* ScrollBarOf(LPARAM lParam);
+CWnd* WndOf(WPARAM wParam);
+
 template <class>
 struct MemberOf;
 template <class C, class R, class... A>
@@ -189,6 +201,31 @@ BOOL DrawItemThunk(CCmdTarget* t, WPARAM w, LPARAM l, LRESULT* r) {
   *r = TRUE;
   return TRUE;
 }
+template <auto F>
+BOOL MeasureItemThunk(CCmdTarget* t, WPARAM w, LPARAM l, LRESULT* r) {
+  (static_cast<ClassOf<F>*>(t)->*F)(static_cast<int>(w), reinterpret_cast<LPMEASUREITEMSTRUCT>(l));
+  *r = TRUE;
+  return TRUE;
+}
+// WM_VSCROLL: the code, the position and the scroll bar control (null for
+// a window's own bars).
+template <auto F>
+BOOL ScrollThunk(CCmdTarget* t, WPARAM w, LPARAM l, LRESULT* r) {
+  (static_cast<ClassOf<F>*>(t)->*F)(LOWORD(w), HIWORD(w), ScrollBarOf(l));
+  *r = 0;
+  return TRUE;
+}
+template <auto F>
+BOOL MouseWheelThunk(CCmdTarget* t, WPARAM w, LPARAM l, LRESULT* r) {
+  *r = (static_cast<ClassOf<F>*>(t)->*F)(LOWORD(w), static_cast<short>(HIWORD(w)), CPoint(l));
+  return TRUE;
+}
+template <auto F>
+BOOL FocusThunk(CCmdTarget* t, WPARAM w, LPARAM, LRESULT* r) {
+  (static_cast<ClassOf<F>*>(t)->*F)(WndOf(w));
+  *r = 0;
+  return TRUE;
+}
 }  // namespace t65::mfc
 
 #define DECLARE_MESSAGE_MAP()                   \
@@ -219,6 +256,13 @@ BOOL DrawItemThunk(CCmdTarget* t, WPARAM w, LPARAM l, LRESULT* r) {
 #define ON_WM_TIMER() {WM_TIMER, 0, 0, 0, &::t65::mfc::TimerThunk<&ThisClass::OnTimer>},
 #define ON_WM_PAINT() {WM_PAINT, 0, 0, 0, &::t65::mfc::CommandThunk<&ThisClass::OnPaint>},
 #define ON_WM_DRAWITEM() {WM_DRAWITEM, 0, 0, 0, &::t65::mfc::DrawItemThunk<&ThisClass::OnDrawItem>},
+#define ON_WM_MEASUREITEM() {WM_MEASUREITEM, 0, 0, 0, &::t65::mfc::MeasureItemThunk<&ThisClass::OnMeasureItem>},
+#define ON_WM_DESTROY() {WM_DESTROY, 0, 0, 0, &::t65::mfc::CommandThunk<&ThisClass::OnDestroy>},
+#define ON_WM_VSCROLL() {WM_VSCROLL, 0, 0, 0, &::t65::mfc::ScrollThunk<&ThisClass::OnVScroll>},
+#define ON_WM_MOUSEWHEEL() {WM_MOUSEWHEEL, 0, 0, 0, &::t65::mfc::MouseWheelThunk<&ThisClass::OnMouseWheel>},
+#define ON_WM_KILLFOCUS() {WM_KILLFOCUS, 0, 0, 0, &::t65::mfc::FocusThunk<&ThisClass::OnKillFocus>},
+#define ON_EN_CHANGE(id, memberFxn) ON_CONTROL(EN_CHANGE, id, memberFxn)
+#define ON_EN_KILLFOCUS(id, memberFxn) ON_CONTROL(EN_KILLFOCUS, id, memberFxn)
 
 // ---- Command targets and windows ----------------------------------------------
 class CCmdTarget {
@@ -251,9 +295,21 @@ class CWnd : public CCmdTarget {
   // as the window.
   static CWnd* FromHandle(HWND hWnd);
   static CWnd* FromHandlePermanent(HWND hWnd);
+  // Attach maps the window to the object; subclassing also routes the
+  // window's messages through the object's message map before the window's
+  // own procedure.
   BOOL Attach(HWND hWnd);
   HWND Detach();
+  BOOL SubclassWindow(HWND hWnd);
   BOOL SubclassDlgItem(UINT nID, CWnd* pParent);
+  HWND UnsubclassWindow();
+
+  // A child window made now and subclassed (the messages of its creation go
+  // to its class's procedure alone).
+  virtual BOOL Create(LPCWSTR lpszClassName, LPCWSTR lpszWindowName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd,
+                      UINT nID);
+  virtual BOOL CreateEx(DWORD dwExStyle, LPCWSTR lpszClassName, LPCWSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
+                        CWnd* pParentWnd, UINT nID, LPVOID lpParam = nullptr);
 
   CWnd* GetDlgItem(int nID) const;
   CWnd* GetParent() const;
@@ -309,13 +365,33 @@ class CWnd : public CCmdTarget {
 
  protected:
   virtual void DoDataExchange(CDataExchange*) {}
-  // Lets the message in hand go on to the default processing.
+  // A subclassed window's messages: the message map, else DefWindowProc.
+  virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+  // The window's own procedure (before subclassing), or the system default.
+  virtual LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+  // The window has gone (WM_NCDESTROY) and the object is detached; an
+  // object that lives only as long as its window deletes itself here.
+  virtual void PostNcDestroy() {}
+  // Lets the message in hand go on to the default processing: at once for a
+  // subclassed window, once the handler returns for a dialog.
   LRESULT Default();
 
   afx_msg void OnTimer(UINT_PTR) { Default(); }
   afx_msg void OnPaint() { Default(); }
   afx_msg void OnDrawItem(int, LPDRAWITEMSTRUCT) { Default(); }
+  afx_msg void OnMeasureItem(int, LPMEASUREITEMSTRUCT) { Default(); }
+  afx_msg void OnDestroy() { Default(); }
+  afx_msg void OnVScroll(UINT, UINT, CScrollBar*) { Default(); }
+  afx_msg BOOL OnMouseWheel(UINT, short, CPoint) { return static_cast<BOOL>(Default()); }
+  afx_msg void OnKillFocus(CWnd*) { Default(); }
+
+  WNDPROC m_pfnSuper = nullptr;  // the procedure before subclassing
+  friend LRESULT CALLBACK AfxWndProc(HWND, UINT, WPARAM, LPARAM);
 };
+// The procedure of subclassed windows.
+LRESULT CALLBACK AfxWndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+class CScrollBar : public CWnd {};
 
 class CDataExchange {
  public:
@@ -461,6 +537,10 @@ class CButton : public CWnd {
 
 class CEdit : public CWnd {
  public:
+  virtual BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
+    return CWnd::Create(WC_EDITW, nullptr, dwStyle, rect, pParentWnd, nID);
+  }
+  using CWnd::Create;
   void LimitText(int nChars = 0) { SendMessage(EM_LIMITTEXT, static_cast<WPARAM>(nChars)); }
   void SetLimitText(UINT nMax) { LimitText(static_cast<int>(nMax)); }
   UINT GetLimitText() const { return static_cast<UINT>(SendMessage(EM_GETLIMITTEXT)); }
