@@ -321,6 +321,29 @@ TEST_F(ToolboxEndToEnd, LowRibbonNoticesAtTheWarningLevelAndEachStepBelow) {
   }
 }
 
+// Sensor calibration: Help opens the help at its topic, Send gives the
+// printer its ribbon-sensor command and closes the dialog.
+TEST_F(ToolboxEndToEnd, SensorCalibrationSendsTheRibbonSensorCommand) {
+  t65::shell::ClearLog();
+  const pid_t pid = Start(toolbox_.string(), {"-pT65", "-fCalibrateSensors"});
+  Window calibration;
+  ASSERT_TRUE(FindWindow("Calibration", calibration));
+  EXPECT_EQ(Query(calibration, "text", IDC_RIBBON_SENSOR_STEPS).rfind("To calibrate the Ribbon Sensor", 0), 0u);
+  for (int id : {IDC_LAMINATION_SENSOR_GROUP, IDC_LAMINATION_SENSOR_STEPS, IDC_LAMINATION_SENSOR_SEND})
+    EXPECT_FALSE(Visible(calibration, id)) << id;
+  ASSERT_TRUE(Click(calibration, IDC_CALIBRATE_HELP));
+  std::vector<t65::shell::Request> opened = t65::shell::Log();
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0].file, u"Hh.exe");
+  EXPECT_EQ(opened[0].parameters.rfind(u"-MapID 61 ", 0), 0u);
+  EXPECT_TRUE(opened[0].parameters.ends_with(u".chm"));
+
+  EXPECT_TRUE(Click(calibration, IDC_RIBBON_SENSOR_SEND));
+  EXPECT_EQ(Ended(pid), 0);
+  EXPECT_TRUE(WaitFor([&] { return EmulatorValue("sensor-calibrations") == "1"; }, kGenerous));
+  EXPECT_EQ(EmulatorValue("cleanings"), "0");
+}
+
 // E-Order for a printer in the supplies programme opens the order page: the
 // address the registry gives, with the ribbon's reorder number encoded so
 // that the printer's text stays one part of it; an address that is no web
