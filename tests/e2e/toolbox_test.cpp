@@ -4,9 +4,7 @@
 // notices, and how the program starts by function. Its windows are driven
 // through the automation socket.
 #include <gtest/gtest.h>
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 
 #include <chrono>
@@ -28,8 +26,6 @@
 #include "tests/support/temp_dir.h"
 #include "win/winspool.h"
 
-extern char** environ;
-
 namespace {
 
 namespace fs = std::filesystem;
@@ -40,6 +36,7 @@ using t65::test::ProgramProcesses;
 using t65::test::Result;
 using t65::test::RunProgram;
 using t65::test::Slurp;
+using t65::test::StartProgram;
 using t65::test::StopProcessIn;
 using t65::test::WaitFor;
 using Rows = std::vector<std::vector<std::string>>;
@@ -94,28 +91,13 @@ class ToolboxEndToEnd : public ::testing::Test {
   std::vector<pid_t> Toolboxes() const { return ProgramProcesses(toolbox_, home_.Path()); }
 
   // Starts `program` with `args`, driven through the automation.
-  pid_t Start(const std::string& program, std::vector<std::string> args) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) env.emplace_back(*e);
-    env.emplace_back("T65_AUTOMATION=1");
-    std::vector<char*> envp, argv;
-    for (std::string& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::string path = program;
-    argv.push_back(path.data());
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    EXPECT_EQ(posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), envp.data()), 0);
-    posix_spawn_file_actions_destroy(&actions);
+  pid_t Start(const fs::path& program, const std::vector<std::string>& args) {
+    pid_t pid = StartProgram(program, args, {"T65_AUTOMATION=1"});
+    EXPECT_NE(pid, 0);
     started_.push_back(pid);
     return pid;
   }
-  void PrintInBackground() { Start(BuildProgram("t65").string(), {"print", card_}); }
+  void PrintInBackground() { Start(BuildProgram("t65"), {"print", card_}); }
   // Waits for the program to end by itself; its exit status.
   int Ended(pid_t pid) {
     int status = -1;
@@ -234,7 +216,7 @@ TEST_F(ToolboxEndToEnd, JobPastTheCleaningMarkBringsThePromptAndCleanNowCleans) 
 TEST_F(ToolboxEndToEnd, CleaningThatCouldNotBeSentKeepsTheReminder) {
   CleanedAt400();
   // Function names are compared without regard to case.
-  const pid_t first = Start(toolbox_.string(), {"-pT65", "-fcleanprompt"});
+  const pid_t first = Start(toolbox_, {"-pT65", "-fcleanprompt"});
   Window prompt;
   ASSERT_TRUE(FindWindow("T65", prompt));
   ASSERT_TRUE(StopProcessIn(home_.Path() + "/spoold.lock", kGenerous));
@@ -272,13 +254,13 @@ TEST_F(ToolboxEndToEnd, StartsOncePerCommandLineAndOnlyForItsFunctions) {
   EXPECT_EQ(Slurp(log), "") << "no window";
 
   CleanedAt400();
-  Start(toolbox_.string(), {"-pT65", "-fCleanPrompt"});
+  Start(toolbox_, {"-pT65", "-fCleanPrompt"});
   Window prompt;
   ASSERT_TRUE(FindWindow("T65", prompt));
   EXPECT_EQ(Toolbox("-pT65 -fCleanPrompt").status, 0) << "the second start gave way";
   EXPECT_EQ(Toolboxes().size(), 1u);
 
-  Start(toolbox_.string(), {"-pT65", "-fClean"});
+  Start(toolbox_, {"-pT65", "-fClean"});
   Window cleaning;
   ASSERT_TRUE(FindWindow("T65 - Clean Printer Utility", cleaning)) << "another function runs";
   EXPECT_TRUE(Click(cleaning, IDCANCEL));
@@ -298,7 +280,7 @@ TEST_F(ToolboxEndToEnd, LowRibbonNoticesAtTheWarningLevelAndEachStepBelow) {
                         {8, false, "8"}, {7, false, "8"},  {6, true, "6"}};
   for (const Reading& r : readings) {
     ASSERT_EQ(Emulator("--set ribbon.percent=" + std::to_string(r.percent)).status, 0);
-    const pid_t pid = Start(toolbox_.string(), {"-pT65", "-fLowRibbon"});
+    const pid_t pid = Start(toolbox_, {"-pT65", "-fLowRibbon"});
     // A notice holds the program until it is answered.
     bool ended = false;
     Window notice;
@@ -325,7 +307,7 @@ TEST_F(ToolboxEndToEnd, LowRibbonNoticesAtTheWarningLevelAndEachStepBelow) {
 // printer its ribbon-sensor command and closes the dialog.
 TEST_F(ToolboxEndToEnd, SensorCalibrationSendsTheRibbonSensorCommand) {
   t65::shell::ClearLog();
-  const pid_t pid = Start(toolbox_.string(), {"-pT65", "-fCalibrateSensors"});
+  const pid_t pid = Start(toolbox_, {"-pT65", "-fCalibrateSensors"});
   Window calibration;
   ASSERT_TRUE(FindWindow("Calibration", calibration));
   EXPECT_EQ(Query(calibration, "text", IDC_RIBBON_SENSOR_STEPS).rfind("To calibrate the Ribbon Sensor", 0), 0u);
@@ -355,7 +337,7 @@ TEST_F(ToolboxEndToEnd, EOrderOpensTheOrderPageWithThePrintersPartNumberEncoded)
   ASSERT_EQ(Emulator("--set ribbon.percent=10 --set 'ribbon.oem=T65@evil.example/x?y#z&a b'").status, 0);
   t65::shell::ClearLog();
 
-  const pid_t pid = Start(toolbox_.string(), {"-pT65", "-fLowRibbon"});
+  const pid_t pid = Start(toolbox_, {"-pT65", "-fLowRibbon"});
   Window notice;
   ASSERT_TRUE(FindWindow("T65 - Ribbon Low", notice));
   EXPECT_TRUE(Visible(notice, IDC_EORDER));
