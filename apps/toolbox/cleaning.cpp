@@ -84,32 +84,32 @@ END_MESSAGE_MAP()
 CCleanPromptDlg::CCleanPromptDlg(CToolboxPrinter& printer, CLocalize& texts, CWnd* parent)
     : CDialog(IDD_CLEAN_PROMPT, parent), m_printer(printer), m_texts(texts) {}
 
+void CCleanPromptDlg::DoDataExchange(CDataExchange* pDX) { DDX_Control(pDX, IDC_REMIND_CHOICE, m_choices); }
+
 BOOL CCleanPromptDlg::OnInitDialog() {
   CDialog::OnInitDialog();
   m_texts.LocalizeDialog(m_hWnd, IDD_CLEAN_PROMPT);
   SetWindowText(m_printer.Name());
-  CComboBox* choices = static_cast<CComboBox*>(GetDlgItem(IDC_REMIND_CHOICE));
   const UINT texts[] = {IDS_REMIND_NEVER, IDS_REMIND_10, IDS_REMIND_50, IDS_REMIND_100};
   for (int data = kRemindNever; data <= kRemindIn100; ++data)
-    choices->SetItemData(choices->AddString(m_texts.GetText(texts[data])), static_cast<DWORD_PTR>(data));
+    m_choices.SetItemData(m_choices.AddString(m_texts.GetText(texts[data])), static_cast<DWORD_PTR>(data));
   const int remind = m_printer.GetProfileInt(kCleanRemind, kRemindNow);
   const bool cleanNow = remind == kRemindNow;
   CheckRadioButton(m_hWnd, IDC_CLEAN_NOW, IDC_REMIND_ME, cleanNow ? IDC_CLEAN_NOW : IDC_REMIND_ME);
-  for (int i = 0; i < choices->GetCount(); ++i)
-    if (static_cast<int>(choices->GetItemData(i)) == (cleanNow ? kRemindIn10 : remind)) choices->SetCurSel(i);
-  choices->EnableWindow(!cleanNow);
+  for (int i = 0; i < m_choices.GetCount(); ++i)
+    if (static_cast<int>(m_choices.GetItemData(i)) == (cleanNow ? kRemindIn10 : remind)) m_choices.SetCurSel(i);
+  m_choices.EnableWindow(!cleanNow);
   BringToForeground(m_hWnd);
   return TRUE;
 }
 
-void CCleanPromptDlg::OnCleanNow() { GetDlgItem(IDC_REMIND_CHOICE)->EnableWindow(FALSE); }
+void CCleanPromptDlg::OnCleanNow() { m_choices.EnableWindow(FALSE); }
 
-void CCleanPromptDlg::OnRemindMe() { GetDlgItem(IDC_REMIND_CHOICE)->EnableWindow(TRUE); }
+void CCleanPromptDlg::OnRemindMe() { m_choices.EnableWindow(TRUE); }
 
 void CCleanPromptDlg::OnOK() {
-  CComboBox* choices = static_cast<CComboBox*>(GetDlgItem(IDC_REMIND_CHOICE));
-  const int selected = choices->GetCurSel();
-  int choice = selected >= 0 ? static_cast<int>(choices->GetItemData(selected)) : kRemindNever;
+  const int selected = m_choices.GetCurSel();
+  int choice = selected >= 0 ? static_cast<int>(m_choices.GetItemData(selected)) : kRemindNever;
   INT_PTR result = IDOK;
   if (IsDlgButtonChecked(IDC_CLEAN_NOW) == BST_CHECKED) {
     // The routine moves the cleaning mark only once the printer has its

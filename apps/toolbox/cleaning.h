@@ -28,12 +28,14 @@ class CCleanPromptDlg : public CDialog {
 
  protected:
   BOOL OnInitDialog() override;
+  void DoDataExchange(CDataExchange* pDX) override;
   void OnOK() override;
   afx_msg void OnCleanNow();
   afx_msg void OnRemindMe();
 
   CToolboxPrinter& m_printer;
   CLocalize& m_texts;
+  CComboBox m_choices;
 
   DECLARE_MESSAGE_MAP()
 };
