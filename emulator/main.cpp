@@ -19,7 +19,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: t65-printer --socket PATH [--state KEY=VALUE]... [--error NAME] [--slow MS] [--out DIR]\n"
-    "       t65-printer --socket PATH (--raise NAME | --clear | --set KEY=VALUE)...\n"
+    "       t65-printer --socket PATH (--raise NAME | --clear | --set KEY=VALUE | --get KEY)...\n"
     "       t65-printer --decode FILE [--out DIR]\n"
     "       t65-printer --help\n";
 
@@ -32,18 +32,20 @@ constexpr const char* kHelp =
     "                     split by '|'), firmware, serial, ribbon.part, ribbon.oem,\n"
     "                     ribbon.grade, ribbon.type, ribbon.material, ribbon.percent,\n"
     "                     ribbon.sets, ribbon.left, mag1..mag3, setting.N, default.N,\n"
-    "                     flipper.N, flipper-default.N\n"
+    "                     flipper.N, flipper-default.N, cleanings,\n"
+    "                     sensor-calibrations (clean and ribbon-sensor commands done)\n"
     "  --error NAME       start with this printer error standing (same as\n"
     "                     --state error=NAME)\n"
     "  --slow MS          the card feed and every panel take MS milliseconds\n"
     "\n"
-    "With --raise, --clear or --set the program talks to the printer already\n"
+    "With --raise, --clear, --set or --get the program talks to the printer already\n"
     "listening on PATH, in the order given, and prints its replies:\n"
     "  --raise NAME       raise a printer error by name or number; printing stops\n"
     "                     before the next step and the cards wait\n"
     "  --clear            clear the error (an open cover too); printing goes on.\n"
     "                     Clearing ribbon-out on an empty ribbon puts in a new one.\n"
     "  --set KEY=VALUE    change the state, keys as for --state\n"
+    "  --get KEY          show a number or text of the state (\"OK value\")\n"
     "\n"
     "While cards are printed the status answer reads Busy 1 and Print 1. Every\n"
     "printed card side takes one panel set of the ribbon; an empty ribbon raises\n"
@@ -66,7 +68,7 @@ int Control(const std::string& socket, const std::vector<std::string>& lines) {
   int rc = 0;
   for (std::size_t i = 0; i < replies.size(); ++i) {
     std::printf("%s: %s\n", lines[i].c_str(), replies[i].c_str());
-    if (replies[i] != "OK") rc = 1;
+    if (replies[i].rfind("OK", 0) != 0) rc = 1;
   }
   if (!reached) {
     std::fprintf(stderr, "t65-printer: %s\n", error.c_str());
@@ -193,7 +195,7 @@ int main(int argc, char** argv) {
       continue;
     }
     const bool takesValue = arg == "--socket" || arg == "--decode" || arg == "--out" || arg == "--state" ||
-                            arg == "--error" || arg == "--slow" || arg == "--raise" || arg == "--set";
+                            arg == "--error" || arg == "--slow" || arg == "--raise" || arg == "--set" || arg == "--get";
     if (!takesValue) {
       std::fprintf(stderr, "t65-printer: unknown argument %s\n%s", arg.c_str(), kUsage);
       return 2;
@@ -217,6 +219,8 @@ int main(int argc, char** argv) {
       items.push_back("slow=" + v);
     else if (arg == "--raise")
       controls.push_back("raise " + v);
+    else if (arg == "--get")
+      controls.push_back("get " + v);
     else
       controls.push_back("set " + v);
   }

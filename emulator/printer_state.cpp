@@ -25,6 +25,32 @@ std::string SetIndexed(std::array<int, N>& a, const std::string& index, const st
   return {};
 }
 
+// The keys whose value is held as it is, a number or a text.
+struct PlainKeys {
+  std::map<std::string, int*> ints;
+  std::map<std::string, std::string*> texts;
+};
+
+PlainKeys PlainKeysOf(PrinterState& st) {
+  return {{{"busy", &st.busy},
+           {"status", &st.status},
+           {"print", &st.print},
+           {"secure", &st.secure},
+           {"ribbon.type", &st.ribbon.type},
+           {"ribbon.percent", &st.ribbon.percentRemaining},
+           {"cleanings", &st.cleanings},
+           {"sensor-calibrations", &st.sensorCalibrations}},
+          {{"firmware", &st.firmware},
+           {"serial", &st.serial},
+           {"ribbon.part", &st.ribbon.partNumber},
+           {"ribbon.oem", &st.ribbon.oemPartNumber},
+           {"ribbon.grade", &st.ribbon.grade},
+           {"ribbon.material", &st.ribbon.material},
+           {"mag1", &st.magTracks[0]},
+           {"mag2", &st.magTracks[1]},
+           {"mag3", &st.magTracks[2]}}};
+}
+
 }  // namespace
 
 int RibbonPercent(int left, int panelSets) {
@@ -47,19 +73,7 @@ std::string ApplyStateItem(PrinterState& st, const std::string& item) {
   if (eq == std::string::npos) return "expected KEY=VALUE: " + item;
   const std::string key = item.substr(0, eq), value = item.substr(eq + 1);
 
-  const std::map<std::string, int*> ints{
-      {"busy", &st.busy},     {"status", &st.status},           {"print", &st.print},
-      {"secure", &st.secure}, {"ribbon.type", &st.ribbon.type}, {"ribbon.percent", &st.ribbon.percentRemaining}};
-  const std::map<std::string, std::string*> texts{{"firmware", &st.firmware},
-                                                  {"serial", &st.serial},
-                                                  {"ribbon.part", &st.ribbon.partNumber},
-                                                  {"ribbon.oem", &st.ribbon.oemPartNumber},
-                                                  {"ribbon.grade", &st.ribbon.grade},
-                                                  {"ribbon.material", &st.ribbon.material},
-                                                  {"mag1", &st.magTracks[0]},
-                                                  {"mag2", &st.magTracks[1]},
-                                                  {"mag3", &st.magTracks[2]}};
-
+  const auto [ints, texts] = PlainKeysOf(st);
   if (auto it = ints.find(key); it != ints.end()) {
     if (!ToInt(value, *it->second)) return "value of " + key + " is not a number: " + value;
     return {};
@@ -116,6 +130,15 @@ std::string ApplyStateItem(PrinterState& st, const std::string& item) {
     if (group == "flipper-default") return SetIndexed(st.flipperDefaults, index, value);
   }
   return "unknown state key " + key;
+}
+
+std::optional<std::string> StateItem(const PrinterState& state, const std::string& key) {
+  PrinterState st = state;  // the keys' table points into a state it may change
+  const auto [ints, texts] = PlainKeysOf(st);
+  if (auto it = ints.find(key); it != ints.end()) return std::to_string(*it->second);
+  if (auto it = texts.find(key); it != texts.end()) return *it->second;
+  if (key == "count") return std::to_string(st.cardCount);
+  return std::nullopt;
 }
 
 std::string DeviceId(const PrinterState& st) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,10 @@ struct PrinterState {
   int secure = 0;
   unsigned cardCount = 0;
   int slowMs = 0;  // time the card feed and each panel take
+  // Utility commands carried out: cleanings of the card path (TCT) and
+  // ribbon-sensor calibrations (TRT).
+  int cleanings = 0;
+  int sensorCalibrations = 0;
 
   bool magModule = true;
   bool flipperModule = true;
@@ -68,8 +73,14 @@ constexpr int kPrintPrinting = 1;
 // ribbon.part, ribbon.oem, ribbon.grade, ribbon.type, ribbon.material,
 // ribbon.percent, ribbon.sets (panel sets of a full ribbon), ribbon.left
 // (panel sets left), mag1..mag3, setting.N, default.N, flipper.N,
-// flipper-default.N). Returns an empty string or the reason it was refused.
+// flipper-default.N, cleanings, sensor-calibrations). Returns an empty
+// string or the reason it was refused.
 std::string ApplyStateItem(PrinterState& state, const std::string& item);
+
+// The value of a number or text key of ApplyStateItem (busy, status, print,
+// secure, count, cleanings, sensor-calibrations, firmware, serial, the
+// ribbon's keys and mag1..mag3); empty when the key is none of them.
+std::optional<std::string> StateItem(const PrinterState& state, const std::string& key);
 
 // The IEEE 1284 device ID text, without its length prefix.
 std::string DeviceId(const PrinterState& state);

@@ -147,7 +147,13 @@ std::size_t Session::Command(std::size_t pos, std::string& out) {
       return 5;
     case 'T': {
       if (!need(5)) return 0;
-      if (is("TRT") || is("TCT") || is("TLT")) return 6;
+      // Utility commands: ribbon-sensor calibration, cleaning, and the
+      // laminator's, which this printer has none of.
+      if (is("TRT") || is("TCT")) {
+        printer_.Update([&](PrinterState& st) { ++(is("TCT") ? st.cleanings : st.sensorCalibrations); });
+        return 6;
+      }
+      if (is("TLT")) return 6;
       if (p[4] != 'E' && p[4] != 'F') {
         if (!need(6)) return 0;
         Fault(pos, "unknown utility command");
@@ -220,6 +226,9 @@ std::size_t Session::Control(std::size_t pos, std::string& out) {
   } else if (line.rfind("raise ", 0) == 0) {
     const std::string error = printer_.Raise(line.substr(6));
     out += error.empty() ? "OK\n" : "ERROR " + error + "\n";
+  } else if (line.rfind("get ", 0) == 0) {
+    const std::optional<std::string> value = StateItem(printer_.State(), line.substr(4));
+    out += value ? "OK " + *value + "\n" : "ERROR unknown state key " + line.substr(4) + "\n";
   } else if (line == "clear") {
     printer_.Clear();
     out += "OK\n";

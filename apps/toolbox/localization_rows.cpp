@@ -11,7 +11,14 @@
 namespace {
 
 constexpr LOCALIZE_ROW kRows[] = {
-    {IDD_TOOLBOX_ERROR, 1, 170},
+    {IDD_TOOLBOX_ERROR, IDOK, 170},
+    {IDD_CLEAN_PROMPT, IDOK, 170},
+    {IDD_CLEAN_PROMPT, IDCANCEL, 194},
+    {IDD_LOW_RIBBON, IDOK, 170},
+    {IDD_CALIBRATE_SENSORS, IDC_CALIBRATE_HELP, 181},
+    // The ordering hints below the low-ribbon message.
+    {0, IDS_ORDER_HINT, 2043},
+    {0, IDS_ORDER_HINT_EORDER, 2044},
 };
 
 }  // namespace

@@ -37,7 +37,7 @@ BOOL CVltoTboApp::InitInstance() {
   CString model, maker;
   model.LoadString(IDS_TOOLBOX_MODEL);
   maker.LoadString(IDS_TOOLBOX_MAKER);
-  CPrinter printer(commandLine.m_strPrinterName);
+  CToolboxPrinter printer(commandLine.m_strPrinterName);
   LPCWSTR driver = printer.GetDriverName();
   const bool com = SUCCEEDED(CoInitialize(nullptr));
   Texts().Initialize(model, driver ? driver : u"", maker);

@@ -223,10 +223,13 @@ std::string Serve(const std::vector<std::string>& f, Rows* rows) {
   return ok ? "" : "the control cannot be used";
 }
 
+// A peer that has gone (a program that ended while it was asked, a client
+// that gave up) is a failed write, not a SIGPIPE that ends this process.
 bool WriteAll(int fd, const std::string& s) {
   size_t done = 0;
   while (done < s.size()) {
-    ssize_t n = ::write(fd, s.data() + done, s.size() - done);
+    ssize_t n = ::send(fd, s.data() + done, s.size() - done, MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     done += static_cast<size_t>(n);
   }

@@ -4,9 +4,7 @@
 // queue. Its window is driven through the automation socket; with nobody at
 // the screen it answers by itself.
 #include <gtest/gtest.h>
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,8 +22,6 @@
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 
-extern char** environ;
-
 namespace {
 
 namespace fs = std::filesystem;
@@ -36,6 +32,7 @@ using t65::test::ProgramProcesses;
 using t65::test::Result;
 using t65::test::RunProgram;
 using t65::test::Slurp;
+using t65::test::StartProgram;
 using t65::test::StopProcessIn;
 using t65::test::WaitFor;
 using Rows = std::vector<std::vector<std::string>>;
@@ -78,21 +75,8 @@ class MonitorEndToEnd : public ::testing::Test {
 
   // `t65 print` of the card in the background, with `environment` added.
   void PrintInBackground(const std::vector<std::string>& environment) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) env.emplace_back(*e);
-    env.insert(env.end(), environment.begin(), environment.end());
-    std::vector<char*> envp;
-    for (std::string& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::string program = BuildProgram("t65").string(), verb = "print";
-    char* argv[] = {program.data(), verb.data(), card_.data(), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    EXPECT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data()), 0);
-    posix_spawn_file_actions_destroy(&actions);
+    pid_t pid = StartProgram(BuildProgram("t65"), {"print", card_}, environment);
+    EXPECT_NE(pid, 0);
     printing_.push_back(pid);
   }
   // The jobs in the queue, "id<TAB>printer<TAB>..." lines of `t65 jobs`.

@@ -83,6 +83,24 @@ TEST(Session, CommandsWithoutAnswer) {
   EXPECT_TRUE(printer.Errors().empty());
 }
 
+// The clean and ribbon-sensor commands are carried out and counted, also as
+// the 32-byte records a host sends them in (zeros after the letters); a
+// control line reads the counts back.
+TEST(Session, UtilityCommandsAreCountedAndReadBack) {
+  Printer printer;
+  Session s(printer);
+  EXPECT_EQ(Send(s, Cmd("TCT") + Bytes(26, 0) + Cmd("TRT") + Bytes(26, 0) + Cmd("TCT") + Cmd("TLT")), "");
+  EXPECT_TRUE(printer.Errors().empty());
+  EXPECT_EQ(printer.State().cleanings, 2);
+  EXPECT_EQ(printer.State().sensorCalibrations, 1);
+  const Bytes control{0x1B, '#'};
+  EXPECT_EQ(Send(s, control + Str("get cleanings\n")), "OK 2\n");
+  EXPECT_EQ(Send(s, control + Str("get sensor-calibrations\n")), "OK 1\n");
+  EXPECT_EQ(Send(s, control + Str("get count\n")), "OK 0\n");
+  EXPECT_EQ(Send(s, control + Str("get ribbon.oem\n")), "OK T65-YMCKO\n");
+  EXPECT_EQ(Send(s, control + Str("get lcd\n")), "ERROR unknown state key lcd\n");
+}
+
 TEST(Session, SettingsWritesChangeTheAnsweredValues) {
   Printer printer;
   Session s(printer);

@@ -1,6 +1,8 @@
 // Runs one of the build's programs as a user would from a shell, with its own
 // state directory, and keeps what it printed.
 #pragma once
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -8,6 +10,9 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
+
+extern char** environ;
 
 namespace t65::test {
 
@@ -36,6 +41,31 @@ inline Result RunProgram(const std::filesystem::path& program, const std::string
   r.out = Slurp(out);
   r.err = Slurp(err);
   return r;
+}
+
+// Starts `program` with `args` and this process's environment with
+// `environment` added, its output dropped; the caller waits for it or ends
+// it. 0 when it could not be started.
+inline pid_t StartProgram(const std::filesystem::path& program, std::vector<std::string> args,
+                          const std::vector<std::string>& environment) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) env.emplace_back(*e);
+  env.insert(env.end(), environment.begin(), environment.end());
+  std::vector<char*> envp, argv;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::string path = program.string();
+  argv.push_back(path.data());
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  const bool started = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0;
+  posix_spawn_file_actions_destroy(&actions);
+  return started ? pid : 0;
 }
 
 }  // namespace t65::test

@@ -3,6 +3,7 @@
 // Test Print.
 #include <gtest/gtest.h>
 
+#include "tests/support/processes.h"
 #include "tests/ui/sheet_fixture.h"
 #include "ui/resources/ids.h"
 
@@ -91,6 +92,9 @@ TEST_F(CardPageTest, UnavailableDiagnosticsSaysSoAndCleanStartsTheToolbox) {
   std::vector<automation::LogEntry> boxes = MessageBoxes();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_TRUE(BoxSays(boxes[0], u"The Diagnostic Utility is currently unavailable."));
+  // The sheet's own start of the toolbox (a function it does not know) ends
+  // at once; the cleaning routine waits for the user.
+  EXPECT_TRUE(WaitFor([&] { return Toolboxes().size() == 1; }));
   for (const automation::LogEntry& box : boxes) {
     EXPECT_TRUE(box.flags & MB_ICONINFORMATION);
     EXPECT_EQ(box.window.caption.substr(0, 4), u"T65 ");  // the record's device name

@@ -20,15 +20,17 @@ void SheetFixture::TearDown() {
     if (HWND sheet = automation::ActiveWindow()) automation::Click(sheet, IDCANCEL);
     result_.wait();
   }
-  // The pages' buttons start the toolbox of the build's driver directory;
-  // with nobody at the screen its windows would wait, so the test ends it.
-  if (const char* build = std::getenv("T65_BUILD_DIR")) {
-    const std::filesystem::path toolbox = std::filesystem::path(build) / "drivers" / "T65Tbo";
-    for (pid_t pid : ProgramProcesses(toolbox, StateDirectory())) ::kill(pid, SIGTERM);
-    EXPECT_TRUE(WaitFor([&] { return ProgramProcesses(toolbox, StateDirectory()).empty(); }))
-        << "a toolbox outlived the test";
-  }
+  // With nobody at the screen the toolbox's windows would wait: the test
+  // ends the toolboxes its clicks started.
+  for (pid_t pid : Toolboxes()) ::kill(pid, SIGTERM);
+  EXPECT_TRUE(WaitFor([&] { return Toolboxes().empty(); })) << "a toolbox outlived the test";
   PrinterFixture::TearDown();
+}
+
+std::vector<pid_t> SheetFixture::Toolboxes() {
+  const char* build = std::getenv("T65_BUILD_DIR");
+  if (!build) return {};
+  return ProgramProcesses(std::filesystem::path(build) / "drivers" / "T65Tbo", StateDirectory());
 }
 
 HWND SheetFixture::WaitForSheet() {

@@ -2,6 +2,8 @@
 // application opens it (DocumentPropertiesW) on a thread of its own, so that
 // a test drives it through the automation.
 #pragma once
+#include <sys/types.h>
+
 #include <future>
 #include <string>
 #include <string_view>
@@ -44,6 +46,9 @@ class SheetFixture : public PrinterFixture {
   bool Enabled(int id);
   // OK, and the record the sheet handed back.
   const settings::SettingsRecord& Accept();
+  // The toolboxes of the build's driver directory that the pages' buttons
+  // started for this printer.
+  std::vector<pid_t> Toolboxes();
 
   HWND sheet_ = nullptr;
   HWND page_ = nullptr;

@@ -3,18 +3,22 @@
 
 #include <poll.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/syscall.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
 
 #include "t65/automation.h"
+#include "t65/platform.h"
 #include "test_dialog.h"
 #include "win/kernel.h"
 
@@ -188,6 +192,31 @@ TEST(RemoteAutomation, AProcessAnswersOnlyOnceItListens) {
   ASSERT_FALSE(rows.empty());
   EXPECT_EQ(rows.back()[0], "window \"Not served\"");
   DestroyWindow(shown);
+}
+
+// A program that ends while it is asked (its socket closed before it read
+// the request) is a failed request, not a signal that ends the asker.
+TEST(RemoteAutomation, AProgramThatEndsWhileAskedIsAFailedRequest) {
+  const DWORD gone = 0x7FFFFFF0;  // no process has this id
+  const std::string dir = t65::StateDirectory() + "/windows", path = dir + "/" + std::to_string(gone) + ".sock";
+  std::filesystem::create_directories(dir);
+  std::filesystem::remove(path);
+  int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  ASSERT_LT(path.size(), sizeof addr.sun_path);
+  std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(::listen(listener, 1), 0);
+  std::thread ending([listener] { ::close(::accept(listener, nullptr, nullptr)); });
+  // More than the socket holds, so that the asker is still writing when the
+  // program is gone.
+  std::string error;
+  EXPECT_FALSE(ui::Request(gone, {"type", "1", "1", std::string(8 << 20, 'a')}, nullptr, &error));
+  ending.join();
+  ::close(listener);
+  std::filesystem::remove(path);
 }
 
 // With no automation client, a modal dialog takes its default button after
