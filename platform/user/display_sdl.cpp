@@ -36,6 +36,7 @@ struct Command {
 struct Shown {
   SDL_Window* window = nullptr;
   HWND owner = nullptr;
+  bool framed = true;
   LONG width = 0, height = 0;
   std::vector<BYTE> pixels;  // the last frame, shown again when the desktop asks
 };
@@ -174,6 +175,10 @@ class SdlDisplay {
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_PING, "0");
+    // The window surface stays the desktop's own. With a GPU texture in its
+    // place SDL makes the window again at the first frame: the desktop window
+    // goes and a new one comes, and a click in between is lost.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     bool ok = SDL_Init(SDL_INIT_VIDEO) == 0;
     if (!ok) std::fprintf(stderr, "no desktop display (%s): windows stay headless\n", SDL_GetError());
     if (ok) {
@@ -221,7 +226,7 @@ class SdlDisplay {
             std::fprintf(stderr, "cannot show a window on the desktop: %s\n", SDL_GetError());
             return;
           }
-          it = shown_.emplace(c.root, Shown{win, c.owner, width, height, {}}).first;
+          it = shown_.emplace(c.root, Shown{win, c.owner, c.framed, width, height, {}}).first;
           byId_[SDL_GetWindowID(win)] = c.root;
           auto owner = shown_.find(c.owner);
           if (owner != shown_.end()) SDL_SetWindowModalFor(win, owner->second.window);
@@ -259,6 +264,8 @@ class SdlDisplay {
           SDL_SetWindowSize(s.window, width, height);
           s.width = width;
           s.height = height;
+        } else if (c.pixels == s.pixels) {
+          break;  // a DC taken only to measure text leaves the picture as it was
         }
         s.pixels = std::move(c.pixels);
         Present(s);
@@ -296,10 +303,15 @@ class SdlDisplay {
 
   // The window the keyboard types into: the one the desktop says, else the
   // last one a button was pressed in (a desktop without a window manager
-  // leaves the keyboard focus wherever the pointer is).
+  // leaves the keyboard focus wherever the pointer is). A pop-up is never
+  // active: its owner types (SDL gives a shown pop-up the keyboard when no
+  // window manager runs).
   HWND KeyboardRoot(Uint32 windowId) {
     HWND root = RootOf(windowId);
-    return root ? root : lastPressed_;
+    if (!root) return lastPressed_;
+    auto it = shown_.find(root);
+    if (it != shown_.end() && !it->second.framed && shown_.count(it->second.owner)) return it->second.owner;
+    return root;
   }
 
   void Handle(const SDL_Event& e) {
