@@ -23,7 +23,7 @@ namespace t65::user {
 namespace {
 
 struct Command {
-  enum Kind { kShow, kHide, kGone, kFrame };
+  enum Kind { kShow, kHide, kGone, kFrame, kMove };
   Kind kind = kShow;
   HWND root = nullptr;
   RECT rect{};
@@ -231,7 +231,9 @@ class SdlDisplay {
           auto owner = shown_.find(c.owner);
           if (owner != shown_.end()) SDL_SetWindowModalFor(win, owner->second.window);
         } else {
+          // Shown again: where the program put it while it was hidden.
           SDL_SetWindowTitle(it->second.window, c.title.c_str());
+          SDL_SetWindowPosition(it->second.window, c.rect.left, c.rect.top);
         }
         SDL_ShowWindow(it->second.window);
         if (c.framed) {
@@ -271,6 +273,9 @@ class SdlDisplay {
         Present(s);
         break;
       }
+      case Command::kMove:
+        if (it != shown_.end()) SDL_SetWindowPosition(it->second.window, c.rect.left, c.rect.top);
+        break;
     }
   }
 
@@ -462,6 +467,10 @@ void DesktopWindowShown(HWND root) {
 
 void DesktopWindowHidden(HWND root) {
   if (SdlDisplay* d = TheDisplay()) d->Post(For(Command::kHide, root));
+}
+
+void DesktopWindowMoved(HWND root) {
+  if (SdlDisplay* d = TheDisplay()) d->Post(Describe(Command::kMove, root));
 }
 
 void DesktopWindowGone(HWND root) {
