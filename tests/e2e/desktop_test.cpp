@@ -109,7 +109,7 @@ TEST_F(Desktop, RibbonChangedWithMouseAndKeyboardIsTheStoredDefault) {
   Result added = T65("printer add T65 --port FILE:out.prn");
   ASSERT_EQ(added.status, 0) << added.err;
   sheet_ = std::make_unique<SheetProgram>();
-  ASSERT_TRUE(sheet_->Open(home_, "T65", true)) << "the sheet did not open: " << sheet_->Said();
+  ASSERT_TRUE(sheet_->Open(home_, "T65", /*onDesktop=*/true)) << "the sheet did not open: " << sheet_->Said();
   Rows rows = Ask({"wait", "T65 Properties", "10000"});
   ASSERT_EQ(rows.size(), 1u);
   const std::string sheet = rows[0][0];

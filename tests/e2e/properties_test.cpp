@@ -51,7 +51,7 @@ class PropertiesEndToEnd : public ::testing::Test {
   // `t65 properties --printer T65`, headless, with its sheet open.
   void OpenSheet() {
     sheet_ = std::make_unique<SheetProgram>();
-    ASSERT_TRUE(sheet_->Open(home_, "T65", false)) << "the sheet did not open: " << sheet_->Said();
+    ASSERT_TRUE(sheet_->Open(home_, "T65", /*onDesktop=*/false)) << "the sheet did not open: " << sheet_->Said();
   }
   bool Ask(const std::vector<std::string>& fields, Rows* rows = nullptr) {
     std::string error;
