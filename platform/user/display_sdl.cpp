@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -180,6 +181,14 @@ class SdlDisplay {
     // goes and a new one comes, and a click in between is lost.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     bool ok = SDL_Init(SDL_INIT_VIDEO) == 0;
+    // When the desktop cannot be reached SDL settles for a driver that shows
+    // nothing (offscreen): that is no desktop.
+    const char* driver = ok ? SDL_GetCurrentVideoDriver() : nullptr;
+    if (ok && !(driver && (std::strcmp(driver, "x11") == 0 || std::strcmp(driver, "wayland") == 0))) {
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+      SDL_SetError("the desktop cannot be reached");
+      ok = false;
+    }
     if (!ok) std::fprintf(stderr, "no desktop display (%s): windows stay headless\n", SDL_GetError());
     if (ok) {
       wakeEvent_ = SDL_RegisterEvents(1);

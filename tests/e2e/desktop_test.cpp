@@ -71,8 +71,9 @@ class Desktop : public ::testing::Test {
   // The sheet program's windows that the X server shows now.
   int WindowsOnScreen() {
     std::string list = home_ + "/shown-windows";
-    Xdotool("search --onlyvisible --pid " + std::to_string(sheet_->pid()) + " >'" + list + "' 2>/dev/null");
+    Xdotool("search --onlyvisible --pid " + std::to_string(sheet_->pid()) + " >'" + list + "' 2>'" + list + ".err'");
     std::string ids = t65::test::Slurp(list);
+    shown_ = ids + t65::test::Slurp(list + ".err");
     return static_cast<int>(std::count(ids.begin(), ids.end(), '\n'));
   }
   // Where a control (or an item of it) is on the screen, once it is there:
@@ -103,6 +104,7 @@ class Desktop : public ::testing::Test {
   fs::path bin_;
   std::string home_;
   std::unique_ptr<SheetProgram> sheet_;
+  std::string shown_;  // what xdotool found last
 };
 
 TEST_F(Desktop, RibbonChangedWithMouseAndKeyboardIsTheStoredDefault) {
@@ -116,7 +118,8 @@ TEST_F(Desktop, RibbonChangedWithMouseAndKeyboardIsTheStoredDefault) {
   const std::string tabs = std::to_string(IDC_PS_TABCONTROL), ribbon = std::to_string(IDC_OPTIONS_RIBBON);
   // A person clicks what the screen shows: the sheet, once the X server
   // shows it.
-  ASSERT_TRUE(t65::test::WaitFor([&] { return WindowsOnScreen() == 1; })) << "the sheet is not on the screen";
+  ASSERT_TRUE(t65::test::WaitFor([&] { return WindowsOnScreen() == 1; }))
+      << "the sheet is not on the screen: " << shown_;
 
   // The mouse: the Device Options tab, the ribbon's list, its first item.
   ClickAt({"place", sheet, tabs, "1"});
@@ -127,12 +130,14 @@ TEST_F(Desktop, RibbonChangedWithMouseAndKeyboardIsTheStoredDefault) {
     return !options.empty();
   })) << "the click on the tab did not turn the page";
   ClickAt({"place", options, ribbon});
-  ASSERT_TRUE(t65::test::WaitFor([&] { return WindowsOnScreen() == 2; })) << "the ribbon's list is not on the screen";
+  ASSERT_TRUE(t65::test::WaitFor([&] { return WindowsOnScreen() == 2; }))
+      << "the ribbon's list is not on the screen: " << shown_;
   ClickAt({"place", options, ribbon, "3"});
   ASSERT_TRUE(WaitForText(options, IDC_OPTIONS_RIBBON, "K - Standard Resin"));
 
   // The keyboard: the next ribbon with the down arrow; the desktop shows it.
-  ASSERT_TRUE(t65::test::WaitFor([&] { return WindowsOnScreen() == 1; })) << "the ribbon's list stays on the screen";
+  ASSERT_TRUE(t65::test::WaitFor([&] { return WindowsOnScreen() == 1; }))
+      << "the ribbon's list stays on the screen: " << shown_;
   ASSERT_EQ(Xdotool("key --clearmodifiers Down"), 0);
   ASSERT_TRUE(WaitForText(options, IDC_OPTIONS_RIBBON, "K - Premium Resin"));
   const fs::path shot = fs::path(home_) / "desktop.png";
