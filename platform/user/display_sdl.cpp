@@ -240,8 +240,8 @@ class SdlDisplay {
           auto owner = shown_.find(c.owner);
           if (owner != shown_.end()) SDL_SetWindowModalFor(win, owner->second.window);
         } else {
-          // Shown again: where the program put it while it was hidden.
           SDL_SetWindowTitle(it->second.window, c.title.c_str());
+          // Shown again where the program put it while it was hidden.
           SDL_SetWindowPosition(it->second.window, c.rect.left, c.rect.top);
         }
         SDL_ShowWindow(it->second.window);
