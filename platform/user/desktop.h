@@ -14,6 +14,8 @@ namespace t65::user {
 bool DesktopShown();
 void DesktopWindowShown(HWND root);
 void DesktopWindowHidden(HWND root);
+// Moved by the program (SetWindowPos); a resize comes with its next frame.
+void DesktopWindowMoved(HWND root);
 void DesktopWindowGone(HWND root);
 // The root's backing store changed: it goes to the desktop once its thread
 // waits for input (DesktopIdle), so that a half-painted tree never shows.

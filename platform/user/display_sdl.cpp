@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -23,7 +24,7 @@ namespace t65::user {
 namespace {
 
 struct Command {
-  enum Kind { kShow, kHide, kGone, kFrame };
+  enum Kind { kShow, kHide, kGone, kFrame, kMove };
   Kind kind = kShow;
   HWND root = nullptr;
   RECT rect{};
@@ -36,6 +37,7 @@ struct Command {
 struct Shown {
   SDL_Window* window = nullptr;
   HWND owner = nullptr;
+  bool framed = true;
   LONG width = 0, height = 0;
   std::vector<BYTE> pixels;  // the last frame, shown again when the desktop asks
 };
@@ -174,7 +176,19 @@ class SdlDisplay {
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_PING, "0");
+    // The window surface stays the desktop's own. With a GPU texture in its
+    // place SDL makes the window again at the first frame: the desktop window
+    // goes and a new one comes, and a click in between is lost.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     bool ok = SDL_Init(SDL_INIT_VIDEO) == 0;
+    // When the desktop cannot be reached SDL settles for a driver that shows
+    // nothing (offscreen): that is no desktop.
+    const char* driver = ok ? SDL_GetCurrentVideoDriver() : nullptr;
+    if (ok && !(driver && (std::strcmp(driver, "x11") == 0 || std::strcmp(driver, "wayland") == 0))) {
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+      SDL_SetError("the desktop cannot be reached");
+      ok = false;
+    }
     if (!ok) std::fprintf(stderr, "no desktop display (%s): windows stay headless\n", SDL_GetError());
     if (ok) {
       wakeEvent_ = SDL_RegisterEvents(1);
@@ -221,12 +235,14 @@ class SdlDisplay {
             std::fprintf(stderr, "cannot show a window on the desktop: %s\n", SDL_GetError());
             return;
           }
-          it = shown_.emplace(c.root, Shown{win, c.owner, width, height, {}}).first;
+          it = shown_.emplace(c.root, Shown{win, c.owner, c.framed, width, height, {}}).first;
           byId_[SDL_GetWindowID(win)] = c.root;
           auto owner = shown_.find(c.owner);
           if (owner != shown_.end()) SDL_SetWindowModalFor(win, owner->second.window);
         } else {
           SDL_SetWindowTitle(it->second.window, c.title.c_str());
+          // Shown again where the program put it while it was hidden.
+          SDL_SetWindowPosition(it->second.window, c.rect.left, c.rect.top);
         }
         SDL_ShowWindow(it->second.window);
         if (c.framed) {
@@ -259,11 +275,16 @@ class SdlDisplay {
           SDL_SetWindowSize(s.window, width, height);
           s.width = width;
           s.height = height;
+        } else if (c.pixels == s.pixels) {
+          break;  // a DC taken only to measure text leaves the picture as it was
         }
         s.pixels = std::move(c.pixels);
         Present(s);
         break;
       }
+      case Command::kMove:
+        if (it != shown_.end()) SDL_SetWindowPosition(it->second.window, c.rect.left, c.rect.top);
+        break;
     }
   }
 
@@ -296,10 +317,15 @@ class SdlDisplay {
 
   // The window the keyboard types into: the one the desktop says, else the
   // last one a button was pressed in (a desktop without a window manager
-  // leaves the keyboard focus wherever the pointer is).
+  // leaves the keyboard focus wherever the pointer is). A pop-up is never
+  // active: its owner types (SDL gives a shown pop-up the keyboard when no
+  // window manager runs).
   HWND KeyboardRoot(Uint32 windowId) {
     HWND root = RootOf(windowId);
-    return root ? root : lastPressed_;
+    if (!root) return lastPressed_;
+    auto it = shown_.find(root);
+    if (it != shown_.end() && !it->second.framed && shown_.count(it->second.owner)) return it->second.owner;
+    return root;
   }
 
   void Handle(const SDL_Event& e) {
@@ -450,6 +476,10 @@ void DesktopWindowShown(HWND root) {
 
 void DesktopWindowHidden(HWND root) {
   if (SdlDisplay* d = TheDisplay()) d->Post(For(Command::kHide, root));
+}
+
+void DesktopWindowMoved(HWND root) {
+  if (SdlDisplay* d = TheDisplay()) d->Post(Describe(Command::kMove, root));
 }
 
 void DesktopWindowGone(HWND root) {

@@ -1,5 +1,6 @@
 // Geometry in pixels: window rectangles, client areas and coordinate mapping.
 // Headless windows have no frame, so the client area is the whole window.
+#include "desktop.h"
 #include "internal.h"
 
 using namespace t65::user;
@@ -76,6 +77,7 @@ BOOL SetWindowPos(HWND hWnd, HWND, int X, int Y, int cx, int cy, UINT uFlags) {
     InvalidateRect(hWnd, nullptr, TRUE);
   }
   if (moved) SendMessageW(hWnd, WM_MOVE, 0, MAKELONG(w->rect.left, w->rect.top));
+  if (moved && !w->parent && (w->style & WS_VISIBLE)) DesktopWindowMoved(hWnd);
   if (sized) SendMessageW(hWnd, WM_SIZE, 0, MAKELONG(w->rect.right - w->rect.left, w->rect.bottom - w->rect.top));
   if (uFlags & SWP_SHOWWINDOW) ShowWindow(hWnd, SW_SHOWNA);
   if (uFlags & SWP_HIDEWINDOW) ShowWindow(hWnd, SW_HIDE);

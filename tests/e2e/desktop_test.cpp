@@ -4,29 +4,24 @@
 // the new ribbon, and a screenshot of the desktop shows the sheet. Without a
 // display, xdotool or ImageMagick's import the test is skipped.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <fcntl.h>
-
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <iostream>
+#include <memory>
 
 #include "t65/automation.h"
 #include "tests/support/processes.h"
 #include "tests/support/run_program.h"
+#include "tests/support/sheet_program.h"
 #include "tests/support/stored_default.h"
 #include "ui/resources/ids.h"
 #include "win/kernel.h"
 #include "win/prsht.h"
 #include "win/winspool.h"
-
-extern char** environ;
 
 namespace {
 
@@ -34,6 +29,7 @@ namespace fs = std::filesystem;
 using Rows = std::vector<std::vector<std::string>>;
 using t65::test::Result;
 using t65::test::RunProgram;
+using t65::test::SheetProgram;
 
 bool OnPath(const std::string& program) {
   return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
@@ -53,11 +49,8 @@ class Desktop : public ::testing::Test {
     setenv("T65_HOME", home_.c_str(), 1);
   }
   void TearDown() override {
-    if (HasFailure() && !home_.empty()) std::cerr << "the sheet said:\n" << t65::test::Slurp(home_ + "/sheet.err");
-    if (sheet_ > 0) {
-      ::kill(sheet_, SIGKILL);
-      waitpid(sheet_, nullptr, 0);
-    }
+    if (HasFailure() && sheet_) std::cerr << "the sheet said:\n" << sheet_->Said();
+    sheet_.reset();
     if (!home_.empty()) {
       EXPECT_TRUE(t65::test::StopProcessIn(home_ + "/spoold.lock")) << "the spooler did not end";
       unsetenv("T65_HOME");
@@ -68,60 +61,36 @@ class Desktop : public ::testing::Test {
   Result T65(const std::string& args) { return RunProgram(bin_ / "t65", home_, args); }
   static int Xdotool(const std::string& args) { return std::system(("xdotool " + args).c_str()); }
 
-  // Starts `t65 properties --printer T65` on the display and waits until it
-  // says that its sheet is open. What it says goes to a file: it may go on
-  // talking.
-  void OpenSheet() {
-    const std::string said = home_ + "/sheet.err";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, said.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    std::string program = (bin_ / "t65").string();
-    char* argv[] = {program.data(), const_cast<char*>("properties"), const_cast<char*>("--printer"),
-                    const_cast<char*>("T65"), nullptr};
-    unsetenv("T65_DISPLAY");
-    if (posix_spawn(&sheet_, program.c_str(), &actions, nullptr, argv, environ) != 0) sheet_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    ASSERT_GT(sheet_, 0);
-    bool ended = false;
-    bool open = t65::test::WaitFor([&] {
-      ended = waitpid(sheet_, nullptr, WNOHANG) == sheet_;
-      return ended || t65::test::Slurp(said).find("t65win drives it") != std::string::npos;
-    });
-    if (ended) sheet_ = -1;
-    ASSERT_TRUE(open && !ended) << "the sheet did not open: " << t65::test::Slurp(said);
-  }
   Rows Ask(const std::vector<std::string>& fields) {
     Rows rows;
     std::string error;
-    EXPECT_TRUE(t65::automation::Request(static_cast<DWORD>(sheet_), fields, &rows, &error))
+    EXPECT_TRUE(t65::automation::Request(static_cast<DWORD>(sheet_->pid()), fields, &rows, &error))
         << fields[0] << ": " << error;
     return rows;
+  }
+  // The sheet program's windows that the X server shows now.
+  int WindowsOnScreen() {
+    std::string list = home_ + "/shown-windows";
+    Xdotool("search --onlyvisible --pid " + std::to_string(sheet_->pid()) + " >'" + list + "' 2>'" + list + ".err'");
+    std::string ids = t65::test::Slurp(list);
+    shown_ = ids + t65::test::Slurp(list + ".err");
+    return static_cast<int>(std::count(ids.begin(), ids.end(), '\n'));
   }
   // Where a control (or an item of it) is on the screen, once it is there:
   // a tab is placed when the sheet has painted, a list item when it opened.
   Rows Place(const std::vector<std::string>& place) {
     Rows r;
     std::string error;
-    t65::test::WaitFor([&] { return t65::automation::Request(static_cast<DWORD>(sheet_), place, &r, &error); });
+    t65::test::WaitFor([&] { return t65::automation::Request(static_cast<DWORD>(sheet_->pid()), place, &r, &error); });
     return r;
   }
-  // Clicks the middle of what `place` finds, as a person does.
+  // Clicks the middle of what `place` finds, as a person does. The X server
+  // takes the move and the click in this order, so the click lands there.
   void ClickAt(const std::vector<std::string>& place) {
     Rows r = Place(place);
     ASSERT_EQ(r.size(), 1u) << place[0] << " " << place[2] << " is nowhere on the screen";
     int x = (std::stoi(r[0][0]) + std::stoi(r[0][2])) / 2, y = (std::stoi(r[0][1]) + std::stoi(r[0][3])) / 2;
-    ASSERT_EQ(Xdotool("mousemove --sync " + std::to_string(x) + " " + std::to_string(y) + " click 1"), 0);
-  }
-  // Clicks until `done` holds. The first click on a window the X server has
-  // just mapped may not reach it yet; a person would click again.
-  void ClickUntil(const std::vector<std::string>& place, const std::function<bool()>& done) {
-    for (int attempt = 0; attempt < 5; ++attempt) {
-      ASSERT_NO_FATAL_FAILURE(ClickAt(place));
-      if (t65::test::WaitFor(done, std::chrono::seconds(3))) return;
-    }
-    FAIL() << "clicks on " << place[2] << " changed nothing";
+    ASSERT_EQ(Xdotool("mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1"), 0);
   }
   // Waits until the control's text is `want`; the input reaches the sheet's
   // thread on its own time.
@@ -131,43 +100,44 @@ class Desktop : public ::testing::Test {
       return !r.empty() && r[0][0] == want;
     });
   }
-  int WaitForSheetProgram() {
-    int status = 0;
-    waitpid(sheet_, &status, 0);
-    sheet_ = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
 
   fs::path bin_;
   std::string home_;
-  pid_t sheet_ = -1;
+  std::unique_ptr<SheetProgram> sheet_;
+  std::string shown_;  // what xdotool found last
 };
 
 TEST_F(Desktop, RibbonChangedWithMouseAndKeyboardIsTheStoredDefault) {
   Result added = T65("printer add T65 --port FILE:out.prn");
   ASSERT_EQ(added.status, 0) << added.err;
-  ASSERT_NO_FATAL_FAILURE(OpenSheet());
+  sheet_ = std::make_unique<SheetProgram>();
+  ASSERT_TRUE(sheet_->Open(home_, "T65", /*onDesktop=*/true)) << "the sheet did not open: " << sheet_->Said();
   Rows rows = Ask({"wait", "T65 Properties", "10000"});
   ASSERT_EQ(rows.size(), 1u);
   const std::string sheet = rows[0][0];
   const std::string tabs = std::to_string(IDC_PS_TABCONTROL), ribbon = std::to_string(IDC_OPTIONS_RIBBON);
-  // On the desktop: xdotool may fail on a window that goes while it looks
-  // (the desktop library opens and closes one of its own at start).
-  ASSERT_TRUE(
-      t65::test::WaitFor([] { return Xdotool("search --onlyvisible --name 'T65 Properties' >/dev/null 2>&1") == 0; }));
+  // A person clicks what the screen shows: the sheet, once the X server
+  // shows it.
+  ASSERT_TRUE(t65::test::WaitFor([&] { return WindowsOnScreen() == 1; }))
+      << "the sheet is not on the screen: " << shown_;
 
   // The mouse: the Device Options tab, the ribbon's list, its first item.
+  ClickAt({"place", sheet, tabs, "1"});
   std::string options;
-  ASSERT_NO_FATAL_FAILURE(ClickUntil({"place", sheet, tabs, "1"}, [&] {
+  ASSERT_TRUE(t65::test::WaitFor([&] {
     rows = Ask({"page", sheet});
     if (!rows.empty() && rows[0][0] == "1") options = rows[0][1];
     return !options.empty();
-  }));
+  })) << "the click on the tab did not turn the page";
   ClickAt({"place", options, ribbon});
-  ClickAt({"place", options, ribbon, "3"});  // placed once the list is open
+  ASSERT_TRUE(t65::test::WaitFor([&] { return WindowsOnScreen() == 2; }))
+      << "the ribbon's list is not on the screen: " << shown_;
+  ClickAt({"place", options, ribbon, "3"});
   ASSERT_TRUE(WaitForText(options, IDC_OPTIONS_RIBBON, "K - Standard Resin"));
 
   // The keyboard: the next ribbon with the down arrow; the desktop shows it.
+  ASSERT_TRUE(t65::test::WaitFor([&] { return WindowsOnScreen() == 1; }))
+      << "the ribbon's list stays on the screen: " << shown_;
   ASSERT_EQ(Xdotool("key --clearmodifiers Down"), 0);
   ASSERT_TRUE(WaitForText(options, IDC_OPTIONS_RIBBON, "K - Premium Resin"));
   const fs::path shot = fs::path(home_) / "desktop.png";
@@ -178,7 +148,7 @@ TEST_F(Desktop, RibbonChangedWithMouseAndKeyboardIsTheStoredDefault) {
 
   // OK, pressed with the mouse, stores the record.
   ClickAt({"place", sheet, "1"});
-  EXPECT_EQ(WaitForSheetProgram(), 0);
+  EXPECT_EQ(sheet_->Wait(), 0);
   std::vector<BYTE> stored = t65::test::StoredDefault(u"T65");
   ASSERT_FALSE(stored.empty());
   const fs::path record = fs::path(home_) / "stored.bin";

@@ -3,37 +3,30 @@
 // stores the record as the printer's default, and a card rendered with that
 // record carries the change in its card job stream.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <fcntl.h>
-
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <thread>
+#include <memory>
 
 #include "t65/automation.h"
+#include "tests/support/processes.h"
 #include "tests/support/run_program.h"
+#include "tests/support/sheet_program.h"
 #include "tests/support/stored_default.h"
 #include "ui/resources/ids.h"
 #include "win/kernel.h"
 #include "win/prsht.h"
 #include "win/winspool.h"
 
-extern char** environ;
-
 namespace {
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
 using Rows = std::vector<std::vector<std::string>>;
 using t65::test::Result;
 using t65::test::RunProgram;
-using t65::test::Slurp;
+using t65::test::SheetProgram;
 
 class PropertiesEndToEnd : public ::testing::Test {
  protected:
@@ -47,73 +40,36 @@ class PropertiesEndToEnd : public ::testing::Test {
     setenv("T65_HOME", home_.c_str(), 1);
   }
   void TearDown() override {
-    if (sheet_ > 0) {
-      ::kill(sheet_, SIGKILL);
-      waitpid(sheet_, nullptr, 0);
-    }
-    Stop(home_ + "/spoold.lock");
+    sheet_.reset();
+    EXPECT_TRUE(t65::test::StopProcessIn(home_ + "/spoold.lock")) << "the spooler did not end";
     unsetenv("T65_HOME");
     std::error_code ec;
     fs::remove_all(home_, ec);
   }
-  static void Stop(const std::string& pidFile) {
-    std::ifstream in(pidFile);
-    pid_t pid = 0;
-    if (!(in >> pid) || pid <= 0 || ::kill(pid, SIGTERM) != 0) return;
-    // Not our child: wait until it is gone.
-    auto deadline = std::chrono::steady_clock::now() + 60s;
-    while (::kill(pid, 0) == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(20ms);
-  }
   Result T65(const std::string& args) { return RunProgram(bin_ / "t65", home_, args); }
 
-  // Starts `t65 properties --printer T65` headless and waits until it says
-  // that its sheet is open; its pid.
-  pid_t OpenSheet() {
-    int fds[2];
-    if (pipe(fds) != 0) return -1;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    std::string program = (bin_ / "t65").string();
-    char* argv[] = {program.data(), const_cast<char*>("properties"), const_cast<char*>("--printer"),
-                    const_cast<char*>("T65"), nullptr};
-    setenv("T65_DISPLAY", "none", 1);
-    if (posix_spawn(&sheet_, program.c_str(), &actions, nullptr, argv, environ) != 0) sheet_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    // The line comes once the automation socket listens; EOF if it dies.
-    std::string said;
-    char c;
-    while (said.find('\n') == std::string::npos && read(fds[0], &c, 1) == 1) said += c;
-    close(fds[0]);
-    EXPECT_NE(said.find("t65win drives it"), std::string::npos) << said;
-    return sheet_;
+  // `t65 properties --printer T65`, headless, with its sheet open.
+  void OpenSheet() {
+    sheet_ = std::make_unique<SheetProgram>();
+    ASSERT_TRUE(sheet_->Open(home_, "T65", /*onDesktop=*/false)) << "the sheet did not open: " << sheet_->Said();
   }
   bool Ask(const std::vector<std::string>& fields, Rows* rows = nullptr) {
     std::string error;
     if (rows) rows->clear();
-    bool ok = t65::automation::Request(static_cast<DWORD>(sheet_), fields, rows, &error);
+    bool ok = t65::automation::Request(static_cast<DWORD>(sheet_->pid()), fields, rows, &error);
     EXPECT_TRUE(ok) << fields[0] << ": " << error;
     return ok;
-  }
-  int WaitForSheetProgram() {
-    int status = 0;
-    waitpid(sheet_, &status, 0);
-    sheet_ = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
   fs::path bin_;
   std::string home_;
-  pid_t sheet_ = -1;
+  std::unique_ptr<SheetProgram> sheet_;
 };
 
 TEST_F(PropertiesEndToEnd, RibbonAndCopiesChosenOnThePagesAreInTheCardJobStream) {
   Result added = T65("printer add T65 --port FILE:out.prn");
   ASSERT_EQ(added.status, 0) << added.err;
-  ASSERT_GT(OpenSheet(), 0);
+  ASSERT_NO_FATAL_FAILURE(OpenSheet());
   Rows rows;
   ASSERT_TRUE(Ask({"wait", "T65 Properties", "10000"}, &rows));
   ASSERT_EQ(rows.size(), 1u);
@@ -126,7 +82,7 @@ TEST_F(PropertiesEndToEnd, RibbonAndCopiesChosenOnThePagesAreInTheCardJobStream)
   ASSERT_TRUE(Ask({"choose", options, std::to_string(IDC_OPTIONS_RIBBON), "K - Standard Resin"}));
   ASSERT_TRUE(Ask({"click", options, std::to_string(IDC_OPTIONS_ROTATE_FRONT)}));
   ASSERT_TRUE(Ask({"click", sheet, "1"}));  // OK
-  EXPECT_EQ(WaitForSheetProgram(), 0);
+  EXPECT_EQ(sheet_->Wait(), 0);
 
   // The stored default carries the choices...
   std::vector<BYTE> stored = t65::test::StoredDefault(u"T65");
