@@ -29,10 +29,10 @@ BYTE* Row(const HalftoneLine& line, int panel) { return line.history + panel * k
 // it reads its left neighbour as this line already left it and its right
 // neighbour as the last line did. A cell's new value depends only on its old
 // value and its dot's density, so the work runs in passes over the whole
-// line that the compiler turns into vector code; only the level look-up in
-// the dot's multilevel cell (256 levels, by dot index modulo 4) stays a load
-// per dot, four dots at a time so that each phase has its own cell.
-T65_VECTOR_CLONES void DyePanel(const BYTE* v, int count, const BYTE* const cells[4], BYTE* row, BYTE* levels) {
+// line that the compiler turns into vector code; the level is worked out
+// from the order of the dot's multilevel cell (`orders`, one per dot) in
+// place of a load per dot.
+T65_VECTOR_CLONES void DyePanel(const BYTE* v, int count, const BYTE* orders, BYTE* row, BYTE* levels) {
   BYTE old[kLineImageMax + 2];
   std::memcpy(old, row, static_cast<size_t>(count) + 2);
   for (int j = 0; j < count; ++j) {
@@ -41,23 +41,14 @@ T65_VECTOR_CLONES void DyePanel(const BYTE* v, int count, const BYTE* const cell
   }
   // h = (self + (left + right) / 2) / 4, with every sum kept in a byte: the
   // floor of a mean of a and b is (a & b) + ((a ^ b) >> 1).
-  BYTE index[kLineImageMax];
   for (int j = 0; j < count; ++j) {
     const BYTE sides = static_cast<BYTE>((row[j] & old[j + 2]) + ((row[j] ^ old[j + 2]) >> 1));
     const BYTE self = old[j + 1];
     const BYTE h = static_cast<BYTE>(((self & sides) + ((self ^ sides) >> 1)) >> 1);
-    index[j] = static_cast<BYTE>(v[j] < h ? v[j] : v[j] - h);
+    const BYTE index = static_cast<BYTE>(v[j] < h ? v[j] : v[j] - h);
+    const BYTE level = MultilevelLevel(index, orders[j]);
+    levels[j] = v[j] ? level : BYTE{0};  // no dye, no heat
   }
-  const BYTE *c0 = cells[0], *c1 = cells[1], *c2 = cells[2], *c3 = cells[3];
-  int j = 0;
-  for (; j + 4 <= count; j += 4) {
-    levels[j] = c0[index[j]];
-    levels[j + 1] = c1[index[j + 1]];
-    levels[j + 2] = c2[index[j + 2]];
-    levels[j + 3] = c3[index[j + 3]];
-  }
-  for (; j < count; ++j) levels[j] = cells[j & 3][index[j]];
-  for (j = 0; j < count; ++j) levels[j] = v[j] ? levels[j] : 0;  // no dye, no heat
 }
 
 // Every cell becomes the mean of the 15 cells centred on it, from the
@@ -81,10 +72,13 @@ T65_VECTOR_CLONES void Smooth(BYTE* row, BYTE* scratch) {
   }
 }
 
-// The multilevel cells of the line's dots, by dot index modulo 4.
-void CellLevels(const BYTE* multilevel, const HalftoneLine& line, const BYTE* cells[4]) {
+// The order of each dot's multilevel cell, which repeats every four dots.
+void CellOrders(const BYTE* multilevel, const HalftoneLine& line, BYTE orders[kLineImageMax]) {
+  BYTE phases[4];
   for (int phase = 0; phase < 4; ++phase)
-    cells[phase] = multilevel + MultilevelCell(line.headOffset + phase, line.y) * 256;
+    phases[phase] = MultilevelOrder(multilevel + MultilevelCell(line.headOffset + phase, line.y) * 256);
+  static_assert(kLineImageMax % 4 == 0);
+  for (int j = 0; j < line.count; j += 4) std::memcpy(orders + j, phases, 4);
 }
 
 // A resin cell keeps whether each of the last five lines printed its dot
@@ -185,10 +179,10 @@ bool ColourLine(const HalftoneLine& line, const BYTE* multilevel) {
     anyResin |= d.resin;
   }
   BYTE levels[4][kLineImageMax];
-  const BYTE* cells[4];
-  CellLevels(multilevel, line, cells);
+  BYTE orders[kLineImageMax];
+  CellOrders(multilevel, line, orders);
   for (int panel = kPanelY; panel <= kPanelC; ++panel)
-    DyePanel(density[panel], line.count, cells, Row(line, panel), levels[panel]);
+    DyePanel(density[panel], line.count, orders, Row(line, panel), levels[panel]);
   ResinPanel(resin, dye, line.count, Row(line, kPanelK), levels[kPanelK]);
   for (int panel = kPanelY; panel <= kPanelK; ++panel)
     StoreLevels(line.records[panel], line.headOffset, levels[panel], line.count);
@@ -218,10 +212,10 @@ void DyeOnlyHalftone(const HalftoneLine& line, const BYTE* multilevel) {
     density[kPanelC][j] = dot.c;
   }
   BYTE levels[kLineImageMax];
-  const BYTE* cells[4];
-  CellLevels(multilevel, line, cells);
+  BYTE orders[kLineImageMax];
+  CellOrders(multilevel, line, orders);
   for (int panel = kPanelY; panel <= kPanelC; ++panel) {
-    DyePanel(density[panel], line.count, cells, Row(line, panel), levels);
+    DyePanel(density[panel], line.count, orders, Row(line, panel), levels);
     StoreLevels(line.records[panel], line.headOffset, levels, line.count);
     Smooth(Row(line, panel), line.scratch);
   }
@@ -235,9 +229,9 @@ void DyeBlackHalftone(const HalftoneLine& line, const BYTE* multilevel, const WO
     density[j] = GreyDensity(greyTables, px & 0xFF, (px >> 8) & 0xFF, (px >> 16) & 0xFF);
   }
   BYTE levels[kLineImageMax];
-  const BYTE* cells[4];
-  CellLevels(multilevel, line, cells);
-  DyePanel(density, line.count, cells, row, levels);
+  BYTE orders[kLineImageMax];
+  CellOrders(multilevel, line, orders);
+  DyePanel(density, line.count, orders, row, levels);
   StoreLevels(line.records[0], line.headOffset, levels, line.count);
   Smooth(row, line.scratch);
 }

@@ -30,6 +30,17 @@ constexpr BYTE kThreshold[16][16] = {
     {236, 252, 108, 124, 240, 255, 112, 128, 234, 250, 106, 122, 238, 254, 110, 126},
 };
 
+// The cap in MultilevelLevel is the rule "15 from 240 on" for every order.
+constexpr bool CapIsTheRule() {
+  for (int order = 0; order <= 16; ++order)
+    for (int v = 0; v < 256; ++v) {
+      const int rule = v >= 240 ? 15 : (v >> 4) + ((v & 15) >= order ? 1 : 0);
+      if (MultilevelLevel(static_cast<BYTE>(v), static_cast<BYTE>(order)) != rule) return false;
+    }
+  return true;
+}
+static_assert(CapIsTheRule());
+
 struct Run {
   BYTE level;
   int count;
@@ -69,14 +80,7 @@ void BuildDitherTables(BYTE* tables, bool dye, bool resin) {
   BYTE* threshold = tables;
   if (dye) {
     for (int cell = 0; cell < 16; ++cell)
-      for (int v = 0; v < 256; ++v) {
-        BYTE level = static_cast<BYTE>(v >> 4);
-        if (v >= 240)
-          level = 15;
-        else if ((v & 15) >= kOrder[cell])
-          level += 1;
-        tables[cell * 256 + v] = level;
-      }
+      for (int v = 0; v < 256; ++v) tables[cell * 256 + v] = MultilevelLevel(static_cast<BYTE>(v), kOrder[cell]);
     threshold += kMultilevelSize;
   }
   if (resin) std::memcpy(threshold, kThreshold, kThresholdSize);

@@ -1,6 +1,7 @@
 // Read-only tables built once per device surface, and the fixed tables of
 // the halftoners.
 #pragma once
+#include <algorithm>
 #include <array>
 
 #include "win/types.h"
@@ -26,6 +27,20 @@ void BuildDitherTables(BYTE* tables, bool dye, bool resin);
 
 // Cell of the multilevel table for dot (x, y).
 inline int MultilevelCell(int x, LONG y) { return ((x & 3) << 2) | static_cast<int>(y & 3); }
+// Entry v of a multilevel cell whose order is `order`: v / 16, one level
+// more from the order's place on in every run of 16, and 15 from 240 on
+// (where v / 16 is 15 already, so the cap gives it). Written without a
+// branch, so that a line's levels are vector code.
+constexpr BYTE MultilevelLevel(BYTE v, BYTE order) {
+  return std::min<BYTE>(15, static_cast<BYTE>((v >> 4) + ((v & 15) >= order)));
+}
+// The order of a built cell of 256 entries: the number of inputs below 16
+// that stay at level 0.
+inline BYTE MultilevelOrder(const BYTE* cell) {
+  BYTE order = 0;
+  while (order < 16 && cell[order] == 0) ++order;
+  return order;
+}
 
 // Heat-history weights of the left neighbour, the dot itself and the right
 // neighbour, indexed by a resin cell (0..31).
