@@ -1,7 +1,9 @@
 #include "render/halftone.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <utility>
 
 #include "render/line_record.h"
 #include "render/tables.h"
@@ -72,13 +74,17 @@ T65_VECTOR_CLONES void Smooth(BYTE* row, BYTE* scratch) {
   }
 }
 
-// The order of each dot's multilevel cell, which repeats every four dots.
-void CellOrders(const BYTE* multilevel, const HalftoneLine& line, BYTE orders[kLineImageMax]) {
+// The order of each dot's multilevel cell, which repeats every four dots:
+// one word of the four orders for every four dots, read as bytes.
+using CellOrders = DWORD[kLineImageMax / 4];
+const BYTE* LineOrders(const BYTE* multilevel, const HalftoneLine& line, CellOrders orders) {
   BYTE phases[4];
   for (int phase = 0; phase < 4; ++phase)
     phases[phase] = MultilevelOrder(multilevel + MultilevelCell(line.headOffset + phase, line.y) * 256);
-  static_assert(kLineImageMax % 4 == 0);
-  for (int j = 0; j < line.count; j += 4) std::memcpy(orders + j, phases, 4);
+  DWORD pattern;
+  std::memcpy(&pattern, phases, sizeof pattern);
+  std::fill_n(orders, (line.count + 3) / 4, pattern);
+  return reinterpret_cast<const BYTE*>(orders);
 }
 
 // A resin cell keeps whether each of the last five lines printed its dot
@@ -98,35 +104,68 @@ constexpr bool WeightsMatchTheTables() {
 }
 static_assert(WeightsMatchTheTables());
 
+// The heat sum of a colour side's resin dot stays within 15 + 15 + 10, and
+// 5 more when the next dot takes resin too. Up to there KT1 falls one level
+// at each of its steps, so a dot's level is its first level less the steps
+// at or below its sum: arithmetic that vector code does for 32 dots at once,
+// where the table is a load per dot.
+constexpr int kLargestResinSum = 15 + 15 + 10 + 5;
+static_assert(kLargestResinSum < kResinTableLength);
+constexpr auto& kColourResinLevels = kResinLevels[KT1];
+constexpr int kColourResinSteps = [] {
+  int steps = 0;
+  for (int n = 1; n <= kLargestResinSum; ++n) steps += kColourResinLevels[n] != kColourResinLevels[n - 1];
+  return steps;
+}();
+constexpr std::array<BYTE, kColourResinSteps> kColourResinStepAt = [] {
+  std::array<BYTE, kColourResinSteps> at{};
+  for (int n = 1, k = 0; n <= kLargestResinSum; ++n)
+    if (kColourResinLevels[n] != kColourResinLevels[n - 1]) at[k++] = static_cast<BYTE>(n);
+  return at;
+}();
+// The steps at or below a sum, each counted as its difference to the sum
+// held within 0..1: the compiler keeps min and max as vector code, where it
+// turns a row of compares into branches.
+template <size_t... k>
+constexpr BYTE StepsAtOrBelow(BYTE sum, std::index_sequence<k...>) {
+  return static_cast<BYTE>((std::min(1, std::max(0, sum + 1 - kColourResinStepAt[k])) + ...));
+}
+constexpr BYTE ColourResinLevel(BYTE sum) {
+  return static_cast<BYTE>(kColourResinLevels[0] - StepsAtOrBelow(sum, std::make_index_sequence<kColourResinSteps>()));
+}
+constexpr bool StepsMatchTheTable() {
+  for (int n = 0; n <= kLargestResinSum; ++n)
+    if (ColourResinLevel(static_cast<BYTE>(n)) != kColourResinLevels[n]) return false;
+  return true;
+}
+static_assert(StepsMatchTheTable());
+
 // The colour side's K panel: each dot's resin level from whether it and the
 // next dot take resin and dye, and the heat its neighbours left (cells as for
-// DyePanel). In passes as there: the level look-up is a load per dot, every
-// choice is a select over the whole line.
+// DyePanel). In two passes as there: the cells first, then every dot's level
+// with each choice a select.
 T65_VECTOR_CLONES void ResinPanel(const BYTE* resin, const BYTE* dye, int count, BYTE* row, BYTE* levels) {
   BYTE old[kLineImageMax + 2];
   std::memcpy(old, row, static_cast<size_t>(count) + 2);
   for (int j = 0; j < count; ++j) row[j + 1] = static_cast<BYTE>(old[j + 1] / 2 + (resin[j] ? 16 : 0));
-  // The heat sum, and with 5 more when the next dot takes resin too (after
-  // the last dot: no resin).
-  BYTE heat[kLineImageMax], step[kLineImageMax];
-  for (int j = 0; j < count; ++j)
-    heat[j] = static_cast<BYTE>(CellWeight(row[j]) + CellWeight(old[j + 1]) + CellWeight(old[j + 2] >> 1));
-  for (int j = 0; j + 1 < count; ++j) step[j] = static_cast<BYTE>(heat[j] + (resin[j + 1] ? 5 : 0));
-  if (count > 0) step[count - 1] = heat[count - 1];
-  static_assert(15 + 15 + 10 + 5 < kResinTableLength);
-  const BYTE* table = kResinLevels[KT1].data();
-  for (int j = 0; j < count; ++j) step[j] = table[step[j]];
-  // The dye of the next dot (after the last: this dot's own).
-  BYTE nextDye[kLineImageMax];
-  for (int j = 0; j + 1 < count; ++j) nextDye[j] = dye[j + 1];
-  if (count > 0) nextDye[count - 1] = dye[count - 1];
+  // What each dot sees of the next one; after the last dot: no resin, and
+  // the last dot's own dye.
+  BYTE nextResin[kLineImageMax], nextDye[kLineImageMax];
+  if (count > 0) {
+    std::memcpy(nextResin, resin + 1, static_cast<size_t>(count) - 1);
+    std::memcpy(nextDye, dye + 1, static_cast<size_t>(count) - 1);
+    nextResin[count - 1] = 0;
+    nextDye[count - 1] = dye[count - 1];
+  }
   for (int j = 0; j < count; ++j) {
-    const BYTE level = step[j];
+    const BYTE heat = static_cast<BYTE>(CellWeight(row[j]) + CellWeight(old[j + 1]) + CellWeight(old[j + 2] >> 1));
+    const BYTE printed = ColourResinLevel(static_cast<BYTE>(heat + (nextResin[j] ? 5 : 0)));
     // Hotter before white, cooler before dye.
-    const BYTE resinLevel =
-        nextDye[j] ? static_cast<BYTE>(level ? level - 1 : 0) : static_cast<BYTE>(level > 12 ? 15 : level + 2);
+    const BYTE beforeDye = static_cast<BYTE>(printed ? printed - 1 : 0);
+    const BYTE beforeWhite = static_cast<BYTE>(printed > 12 ? 15 : printed + 2);
+    const BYTE resinLevel = nextDye[j] ? beforeDye : beforeWhite;
     // Without resin, level 1 warms the head without transferring any.
-    const BYTE warm = heat[j] < (dye[j] ? 14 : 24) ? 1 : 0;
+    const BYTE warm = heat < (dye[j] ? 14 : 24) ? 1 : 0;
     levels[j] = resin[j] ? resinLevel : warm;
   }
 }
@@ -179,8 +218,8 @@ bool ColourLine(const HalftoneLine& line, const BYTE* multilevel) {
     anyResin |= d.resin;
   }
   BYTE levels[4][kLineImageMax];
-  BYTE orders[kLineImageMax];
-  CellOrders(multilevel, line, orders);
+  CellOrders words;
+  const BYTE* orders = LineOrders(multilevel, line, words);
   for (int panel = kPanelY; panel <= kPanelC; ++panel)
     DyePanel(density[panel], line.count, orders, Row(line, panel), levels[panel]);
   ResinPanel(resin, dye, line.count, Row(line, kPanelK), levels[kPanelK]);
@@ -212,8 +251,8 @@ void DyeOnlyHalftone(const HalftoneLine& line, const BYTE* multilevel) {
     density[kPanelC][j] = dot.c;
   }
   BYTE levels[kLineImageMax];
-  BYTE orders[kLineImageMax];
-  CellOrders(multilevel, line, orders);
+  CellOrders words;
+  const BYTE* orders = LineOrders(multilevel, line, words);
   for (int panel = kPanelY; panel <= kPanelC; ++panel) {
     DyePanel(density[panel], line.count, orders, Row(line, panel), levels);
     StoreLevels(line.records[panel], line.headOffset, levels, line.count);
@@ -229,8 +268,8 @@ void DyeBlackHalftone(const HalftoneLine& line, const BYTE* multilevel, const WO
     density[j] = GreyDensity(greyTables, px & 0xFF, (px >> 8) & 0xFF, (px >> 16) & 0xFF);
   }
   BYTE levels[kLineImageMax];
-  BYTE orders[kLineImageMax];
-  CellOrders(multilevel, line, orders);
+  CellOrders words;
+  const BYTE* orders = LineOrders(multilevel, line, words);
   DyePanel(density, line.count, orders, row, levels);
   StoreLevels(line.records[0], line.headOffset, levels, line.count);
   Smooth(row, line.scratch);
