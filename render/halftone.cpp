@@ -123,12 +123,15 @@ constexpr std::array<BYTE, kColourResinSteps> kColourResinStepAt = [] {
     if (kColourResinLevels[n] != kColourResinLevels[n - 1]) at[k++] = static_cast<BYTE>(n);
   return at;
 }();
-// The steps at or below a sum, each counted as its difference to the sum
-// held within 0..1: the compiler keeps min and max as vector code, where it
-// turns a row of compares into branches.
+// A step at or below a sum counts 1: the sum's distance past the step, held
+// within 0..1 by max and min in bytes, which the compiler keeps as vector code
+// where it turns a row of compares into branches.
+constexpr BYTE AtOrPast(BYTE sum, BYTE step) {
+  return std::min<BYTE>(1, static_cast<BYTE>(std::max<BYTE>(static_cast<BYTE>(sum + 1), step) - step));
+}
 template <size_t... k>
 constexpr BYTE StepsAtOrBelow(BYTE sum, std::index_sequence<k...>) {
-  return static_cast<BYTE>((std::min(1, std::max(0, sum + 1 - kColourResinStepAt[k])) + ...));
+  return static_cast<BYTE>((AtOrPast(sum, kColourResinStepAt[k]) + ...));
 }
 constexpr BYTE ColourResinLevel(BYTE sum) {
   return static_cast<BYTE>(kColourResinLevels[0] - StepsAtOrBelow(sum, std::make_index_sequence<kColourResinSteps>()));
