@@ -1,7 +1,9 @@
 #include "render/halftone.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <utility>
 
 #include "render/line_record.h"
 #include "render/tables.h"
@@ -29,10 +31,10 @@ BYTE* Row(const HalftoneLine& line, int panel) { return line.history + panel * k
 // it reads its left neighbour as this line already left it and its right
 // neighbour as the last line did. A cell's new value depends only on its old
 // value and its dot's density, so the work runs in passes over the whole
-// line that the compiler turns into vector code; only the level look-up in
-// the dot's multilevel cell (256 levels, by dot index modulo 4) stays a load
-// per dot, four dots at a time so that each phase has its own cell.
-T65_VECTOR_CLONES void DyePanel(const BYTE* v, int count, const BYTE* const cells[4], BYTE* row, BYTE* levels) {
+// line that the compiler turns into vector code; the level is worked out
+// from the order of the dot's multilevel cell (`orders`, one per dot) in
+// place of a load per dot.
+T65_VECTOR_CLONES void DyePanel(const BYTE* v, int count, const BYTE* orders, BYTE* row, BYTE* levels) {
   BYTE old[kLineImageMax + 2];
   std::memcpy(old, row, static_cast<size_t>(count) + 2);
   for (int j = 0; j < count; ++j) {
@@ -41,23 +43,14 @@ T65_VECTOR_CLONES void DyePanel(const BYTE* v, int count, const BYTE* const cell
   }
   // h = (self + (left + right) / 2) / 4, with every sum kept in a byte: the
   // floor of a mean of a and b is (a & b) + ((a ^ b) >> 1).
-  BYTE index[kLineImageMax];
   for (int j = 0; j < count; ++j) {
     const BYTE sides = static_cast<BYTE>((row[j] & old[j + 2]) + ((row[j] ^ old[j + 2]) >> 1));
     const BYTE self = old[j + 1];
     const BYTE h = static_cast<BYTE>(((self & sides) + ((self ^ sides) >> 1)) >> 1);
-    index[j] = static_cast<BYTE>(v[j] < h ? v[j] : v[j] - h);
+    const BYTE index = static_cast<BYTE>(v[j] < h ? v[j] : v[j] - h);
+    const BYTE level = MultilevelLevel(index, orders[j]);
+    levels[j] = v[j] ? level : BYTE{0};  // no dye, no heat
   }
-  const BYTE *c0 = cells[0], *c1 = cells[1], *c2 = cells[2], *c3 = cells[3];
-  int j = 0;
-  for (; j + 4 <= count; j += 4) {
-    levels[j] = c0[index[j]];
-    levels[j + 1] = c1[index[j + 1]];
-    levels[j + 2] = c2[index[j + 2]];
-    levels[j + 3] = c3[index[j + 3]];
-  }
-  for (; j < count; ++j) levels[j] = cells[j & 3][index[j]];
-  for (j = 0; j < count; ++j) levels[j] = v[j] ? levels[j] : 0;  // no dye, no heat
 }
 
 // Every cell becomes the mean of the 15 cells centred on it, from the
@@ -81,10 +74,17 @@ T65_VECTOR_CLONES void Smooth(BYTE* row, BYTE* scratch) {
   }
 }
 
-// The multilevel cells of the line's dots, by dot index modulo 4.
-void CellLevels(const BYTE* multilevel, const HalftoneLine& line, const BYTE* cells[4]) {
+// The order of each dot's multilevel cell, which repeats every four dots:
+// one word of the four orders for every four dots, read as bytes.
+using CellOrders = DWORD[kLineImageMax / 4];
+const BYTE* LineOrders(const BYTE* multilevel, const HalftoneLine& line, CellOrders orders) {
+  BYTE phases[4];
   for (int phase = 0; phase < 4; ++phase)
-    cells[phase] = multilevel + MultilevelCell(line.headOffset + phase, line.y) * 256;
+    phases[phase] = MultilevelOrder(multilevel + MultilevelCell(line.headOffset + phase, line.y) * 256);
+  DWORD pattern;
+  std::memcpy(&pattern, phases, sizeof pattern);
+  std::fill_n(orders, (line.count + 3) / 4, pattern);
+  return reinterpret_cast<const BYTE*>(orders);
 }
 
 // A resin cell keeps whether each of the last five lines printed its dot
@@ -104,35 +104,71 @@ constexpr bool WeightsMatchTheTables() {
 }
 static_assert(WeightsMatchTheTables());
 
+// The heat sum of a colour side's resin dot stays within 15 + 15 + 10, and
+// 5 more when the next dot takes resin too. Up to there KT1 falls one level
+// at each of its steps, so a dot's level is its first level less the steps
+// at or below its sum: arithmetic that vector code does for 32 dots at once,
+// where the table is a load per dot.
+constexpr int kLargestResinSum = 15 + 15 + 10 + 5;
+static_assert(kLargestResinSum < kResinTableLength);
+constexpr auto& kColourResinLevels = kResinLevels[KT1];
+constexpr int kColourResinSteps = [] {
+  int steps = 0;
+  for (int n = 1; n <= kLargestResinSum; ++n) steps += kColourResinLevels[n] != kColourResinLevels[n - 1];
+  return steps;
+}();
+constexpr std::array<BYTE, kColourResinSteps> kColourResinStepAt = [] {
+  std::array<BYTE, kColourResinSteps> at{};
+  for (int n = 1, k = 0; n <= kLargestResinSum; ++n)
+    if (kColourResinLevels[n] != kColourResinLevels[n - 1]) at[k++] = static_cast<BYTE>(n);
+  return at;
+}();
+// A step at or below a sum counts 1: the sum's distance past the step, held
+// within 0..1 by max and min in bytes, which the compiler keeps as vector code
+// where it turns a row of compares into branches.
+constexpr BYTE AtOrPast(BYTE sum, BYTE step) {
+  return std::min<BYTE>(1, static_cast<BYTE>(std::max<BYTE>(static_cast<BYTE>(sum + 1), step) - step));
+}
+template <size_t... k>
+constexpr BYTE StepsAtOrBelow(BYTE sum, std::index_sequence<k...>) {
+  return static_cast<BYTE>((AtOrPast(sum, kColourResinStepAt[k]) + ...));
+}
+constexpr BYTE ColourResinLevel(BYTE sum) {
+  return static_cast<BYTE>(kColourResinLevels[0] - StepsAtOrBelow(sum, std::make_index_sequence<kColourResinSteps>()));
+}
+constexpr bool StepsMatchTheTable() {
+  for (int n = 0; n <= kLargestResinSum; ++n)
+    if (ColourResinLevel(static_cast<BYTE>(n)) != kColourResinLevels[n]) return false;
+  return true;
+}
+static_assert(StepsMatchTheTable());
+
 // The colour side's K panel: each dot's resin level from whether it and the
 // next dot take resin and dye, and the heat its neighbours left (cells as for
-// DyePanel). In passes as there: the level look-up is a load per dot, every
-// choice is a select over the whole line.
+// DyePanel). In two passes as there: the cells first, then every dot's level
+// with each choice a select.
 T65_VECTOR_CLONES void ResinPanel(const BYTE* resin, const BYTE* dye, int count, BYTE* row, BYTE* levels) {
   BYTE old[kLineImageMax + 2];
   std::memcpy(old, row, static_cast<size_t>(count) + 2);
   for (int j = 0; j < count; ++j) row[j + 1] = static_cast<BYTE>(old[j + 1] / 2 + (resin[j] ? 16 : 0));
-  // The heat sum, and with 5 more when the next dot takes resin too (after
-  // the last dot: no resin).
-  BYTE heat[kLineImageMax], step[kLineImageMax];
-  for (int j = 0; j < count; ++j)
-    heat[j] = static_cast<BYTE>(CellWeight(row[j]) + CellWeight(old[j + 1]) + CellWeight(old[j + 2] >> 1));
-  for (int j = 0; j + 1 < count; ++j) step[j] = static_cast<BYTE>(heat[j] + (resin[j + 1] ? 5 : 0));
-  if (count > 0) step[count - 1] = heat[count - 1];
-  static_assert(15 + 15 + 10 + 5 < kResinTableLength);
-  const BYTE* table = kResinLevels[KT1].data();
-  for (int j = 0; j < count; ++j) step[j] = table[step[j]];
-  // The dye of the next dot (after the last: this dot's own).
-  BYTE nextDye[kLineImageMax];
-  for (int j = 0; j + 1 < count; ++j) nextDye[j] = dye[j + 1];
-  if (count > 0) nextDye[count - 1] = dye[count - 1];
+  // What each dot sees of the next one; after the last dot: no resin, and
+  // the last dot's own dye.
+  BYTE nextResin[kLineImageMax], nextDye[kLineImageMax];
+  if (count > 0) {
+    std::memcpy(nextResin, resin + 1, static_cast<size_t>(count) - 1);
+    std::memcpy(nextDye, dye + 1, static_cast<size_t>(count) - 1);
+    nextResin[count - 1] = 0;
+    nextDye[count - 1] = dye[count - 1];
+  }
   for (int j = 0; j < count; ++j) {
-    const BYTE level = step[j];
+    const BYTE heat = static_cast<BYTE>(CellWeight(row[j]) + CellWeight(old[j + 1]) + CellWeight(old[j + 2] >> 1));
+    const BYTE printed = ColourResinLevel(static_cast<BYTE>(heat + (nextResin[j] ? 5 : 0)));
     // Hotter before white, cooler before dye.
-    const BYTE resinLevel =
-        nextDye[j] ? static_cast<BYTE>(level ? level - 1 : 0) : static_cast<BYTE>(level > 12 ? 15 : level + 2);
+    const BYTE beforeDye = static_cast<BYTE>(printed ? printed - 1 : 0);
+    const BYTE beforeWhite = static_cast<BYTE>(printed > 12 ? 15 : printed + 2);
+    const BYTE resinLevel = nextDye[j] ? beforeDye : beforeWhite;
     // Without resin, level 1 warms the head without transferring any.
-    const BYTE warm = heat[j] < (dye[j] ? 14 : 24) ? 1 : 0;
+    const BYTE warm = heat < (dye[j] ? 14 : 24) ? 1 : 0;
     levels[j] = resin[j] ? resinLevel : warm;
   }
 }
@@ -185,10 +221,10 @@ bool ColourLine(const HalftoneLine& line, const BYTE* multilevel) {
     anyResin |= d.resin;
   }
   BYTE levels[4][kLineImageMax];
-  const BYTE* cells[4];
-  CellLevels(multilevel, line, cells);
+  CellOrders words;
+  const BYTE* orders = LineOrders(multilevel, line, words);
   for (int panel = kPanelY; panel <= kPanelC; ++panel)
-    DyePanel(density[panel], line.count, cells, Row(line, panel), levels[panel]);
+    DyePanel(density[panel], line.count, orders, Row(line, panel), levels[panel]);
   ResinPanel(resin, dye, line.count, Row(line, kPanelK), levels[kPanelK]);
   for (int panel = kPanelY; panel <= kPanelK; ++panel)
     StoreLevels(line.records[panel], line.headOffset, levels[panel], line.count);
@@ -218,10 +254,10 @@ void DyeOnlyHalftone(const HalftoneLine& line, const BYTE* multilevel) {
     density[kPanelC][j] = dot.c;
   }
   BYTE levels[kLineImageMax];
-  const BYTE* cells[4];
-  CellLevels(multilevel, line, cells);
+  CellOrders words;
+  const BYTE* orders = LineOrders(multilevel, line, words);
   for (int panel = kPanelY; panel <= kPanelC; ++panel) {
-    DyePanel(density[panel], line.count, cells, Row(line, panel), levels);
+    DyePanel(density[panel], line.count, orders, Row(line, panel), levels);
     StoreLevels(line.records[panel], line.headOffset, levels, line.count);
     Smooth(Row(line, panel), line.scratch);
   }
@@ -235,9 +271,9 @@ void DyeBlackHalftone(const HalftoneLine& line, const BYTE* multilevel, const WO
     density[j] = GreyDensity(greyTables, px & 0xFF, (px >> 8) & 0xFF, (px >> 16) & 0xFF);
   }
   BYTE levels[kLineImageMax];
-  const BYTE* cells[4];
-  CellLevels(multilevel, line, cells);
-  DyePanel(density, line.count, cells, row, levels);
+  CellOrders words;
+  const BYTE* orders = LineOrders(multilevel, line, words);
+  DyePanel(density, line.count, orders, row, levels);
   StoreLevels(line.records[0], line.headOffset, levels, line.count);
   Smooth(row, line.scratch);
 }

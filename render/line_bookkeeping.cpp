@@ -24,11 +24,9 @@ ChunkedStream* StreamOf(PrinterDevice* dev, int panel) {
 }
 
 BOOL AppendRecord(ChunkedStream* stream, const BYTE* record, BYTE repeatByte) {
-  BYTE copy[kLineRecordSize];
-  std::memcpy(copy, record, sizeof copy);
-  copy[1] = repeatByte;
   BYTE wire[kWireRecordSize];
-  PackLineRecord(copy, wire);
+  PackLineRecord(record, wire);
+  wire[1] = repeatByte;
   if (ChunkedStreamAppend(stream, wire, sizeof wire) != sizeof wire) {
     SetLastError(ERROR_OUTOFMEMORY);
     return FALSE;

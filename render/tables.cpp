@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstring>
-#include <initializer_list>
 
 namespace t65::render {
 
@@ -30,32 +29,18 @@ constexpr BYTE kThreshold[16][16] = {
     {236, 252, 108, 124, 240, 255, 112, 128, 234, 250, 106, 122, 238, 254, 110, 126},
 };
 
-struct Run {
-  BYTE level;
-  int count;
-};
-
-// A level table written as runs of equal levels.
-constexpr std::array<BYTE, kResinTableLength> Expand(std::initializer_list<Run> runs) {
-  std::array<BYTE, kResinTableLength> table{};
-  int at = 0;
-  for (const Run& r : runs)
-    for (int i = 0; i < r.count; ++i) table[at++] = r.level;
-  return table;
+// The cap in MultilevelLevel is the rule "15 from 240 on" for every order.
+constexpr bool CapIsTheRule() {
+  for (int order = 0; order <= 16; ++order)
+    for (int v = 0; v < 256; ++v) {
+      const int rule = v >= 240 ? 15 : (v >> 4) + ((v & 15) >= order ? 1 : 0);
+      if (MultilevelLevel(static_cast<BYTE>(v), static_cast<BYTE>(order)) != rule) return false;
+    }
+  return true;
 }
+static_assert(CapIsTheRule());
 
 }  // namespace
-
-const std::array<std::array<BYTE, kResinTableLength>, kResinTableCount> kResinLevels = {
-    Expand({{15, 8}, {14, 6}, {13, 6}, {12, 4}, {11, 8}, {10, 4}, {9, 10}, {0, 2}}),
-    Expand({{15, 4}, {14, 4}, {13, 4}, {12, 4}, {11, 4}, {10, 4}, {9, 4}, {8, 4}, {7, 6}, {6, 6}, {5, 4}, {0, 8}}),
-    Expand({{15, 12}, {14, 4}, {13, 3}, {12, 5}, {11, 8}, {10, 8}, {9, 7}, {8, 9}, {0, 8}}),
-    Expand({{15, 3}, {14, 4}, {13, 5}, {12, 6}, {11, 7}, {10, 6}, {9, 9}, {8, 8}}),
-    Expand({{15, 5}, {14, 3}, {13, 2}, {12, 2}, {11, 2}, {10, 2}, {9, 1}, {8, 2}, {7, 10}, {6, 11}, {5, 16}, {0, 8}}),
-    Expand({{15, 3}, {14, 3}, {13, 3}, {12, 3}, {11, 3}, {10, 3}, {9, 3}, {8, 4}, {7, 15}, {6, 8}, {0, 8}}),
-    Expand({{15, 12}, {14, 4}, {13, 4}, {12, 4}, {11, 8}, {10, 8}, {9, 7}, {8, 17}}),
-    Expand({{15, 8}, {14, 8}, {13, 4}, {12, 6}, {11, 7}, {10, 6}, {9, 9}}),
-};
 
 void BuildGreyTables(WORD* tables) {
   for (int i = 0; i < 256; ++i) {
@@ -69,14 +54,7 @@ void BuildDitherTables(BYTE* tables, bool dye, bool resin) {
   BYTE* threshold = tables;
   if (dye) {
     for (int cell = 0; cell < 16; ++cell)
-      for (int v = 0; v < 256; ++v) {
-        BYTE level = static_cast<BYTE>(v >> 4);
-        if (v >= 240)
-          level = 15;
-        else if ((v & 15) >= kOrder[cell])
-          level += 1;
-        tables[cell * 256 + v] = level;
-      }
+      for (int v = 0; v < 256; ++v) tables[cell * 256 + v] = MultilevelLevel(static_cast<BYTE>(v), kOrder[cell]);
     threshold += kMultilevelSize;
   }
   if (resin) std::memcpy(threshold, kThreshold, kThresholdSize);
