@@ -3,10 +3,6 @@
 // front, and a printer that does not answer.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <memory>
-
-#include "socket_server.h"
 #include "tests/support/processes.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
@@ -19,23 +15,9 @@ namespace {
 
 class PrinterInfoTest : public SheetFixture {
  protected:
-  void TearDown() override {
-    SheetFixture::TearDown();
-    if (server_) server_->Stop();
-  }
-
-  // The emulator listening on the printer's port.
-  void StartPrinter(t65emu::PrinterState state) {
-    printer_ = std::make_unique<t65emu::Printer>(std::move(state));
-    const std::string ports = StateDirectory() + "/ports";
-    std::filesystem::create_directories(ports);
-    server_ = std::make_unique<t65emu::SocketServer>(*printer_, ports + "/t65emu.sock");
-    std::string error;
-    ASSERT_TRUE(server_->Start(&error)) << error;
-  }
   // Changes the printer's state as a user does, with t65-printer --set.
   void SetPrinter(const std::string& items) {
-    Result r = RunProgram(BuildProgram("t65-printer"), home_.Path(), "--socket '" + server_->Path() + "' " + items);
+    Result r = RunProgram(BuildProgram("t65-printer"), home_.Path(), "--socket '" + EmulatorSocket() + "' " + items);
     EXPECT_EQ(r.status, 0) << r.err;
   }
   // The Printer Info page brought to the front again.
@@ -55,8 +37,6 @@ class PrinterInfoTest : public SheetFixture {
     return n;
   }
 
-  std::unique_ptr<t65emu::Printer> printer_;
-  std::unique_ptr<t65emu::SocketServer> server_;
   TempDir home_;
 };
 
@@ -68,7 +48,7 @@ TEST_F(PrinterInfoTest, ShowsWhatThePrinterReportsAndItsChangesWhenShownAgain) {
   state.ribbon.type = 7;  // YMCKO
   state.ribbon.oemPartNumber = "T65-YMCKO-340";
   state.ribbon.percentRemaining = 60;
-  StartPrinter(state);
+  StartEmulator(state);
   automation::ClearLog();
   OpenPage(Defaults(), u"Printer Info");
   EXPECT_EQ(Text(IDC_INFO_SERIAL), u"T65E000042");

@@ -4,14 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <future>
 #include <string>
 
-#include <filesystem>
-#include <future>
-#include <memory>
-
 #include "settings/fields.h"
-#include "socket_server.h"
 #include "settings/record.h"
 #include "t65/automation.h"
 #include "t65/platform.h"
@@ -75,21 +71,10 @@ class SdkTest : public ConfigModuleFixture {
   void StartPrinter(int ribbonType) {
     t65emu::PrinterState state;
     state.ribbon.type = ribbonType;
-    printer_ = std::make_unique<t65emu::Printer>(std::move(state));
-    const std::string ports = StateDirectory() + "/ports";
-    std::filesystem::create_directories(ports);
-    server_ = std::make_unique<t65emu::SocketServer>(*printer_, ports + "/t65emu.sock");
-    std::string error;
-    ASSERT_TRUE(server_->Start(&error)) << error;
-  }
-  void TearDown() override {
-    if (server_) server_->Stop();
-    ConfigModuleFixture::TearDown();
+    StartEmulator(std::move(state));
   }
 
   Sdk sdk_ = nullptr;
-  std::unique_ptr<t65emu::Printer> printer_;
-  std::unique_ptr<t65emu::SocketServer> server_;
 };
 
 TEST_F(SdkTest, CommandsAreMatchedExactlyAndAMissingArgumentDoesNothing) {
@@ -207,7 +192,6 @@ TEST_F(SdkTest, AutomaticSelectionTakesTheInstalledSupplies) {
   SettingsRecord r = Select(u"AutoRibbonSelect", start);
   EXPECT_EQ(r.priv.DEVICE_Ribbon, 3);
   EXPECT_EQ(r.dm.dmDuplex, start.dm.dmDuplex);
-  server_->Stop();
   StartPrinter(11);  // no ribbon of this model
   EXPECT_TRUE(Same(Select(u"AutoRibbonSelect", start), start));
 
