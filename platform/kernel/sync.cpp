@@ -92,15 +92,13 @@ class Mutex : public t65::KernelObject, public std::enable_shared_from_this<Mute
       ++count_;
       return WAIT_OBJECT_0;
     }
-    if (owner_ == 0 && waiters_.empty()) {
-      owner_ = me;
-    } else {
+    if (owner_ != 0 || !waiters_.empty()) {
+      // Released only by the thread that makes this one the owner.
       Waiter waiter;
-      if (!WaitInLine(waiter, lock, ms)) return WAIT_TIMEOUT;
-      // The releasing thread made this one the owner.
+      waiter.thread = me;
+      if (!waiters_.Wait(waiter, cv_, lock, ms)) return WAIT_TIMEOUT;
     }
-    count_ = 1;
-    t_owned.held.push_back(weak_from_this());
+    TakeLocked(me);
     bool abandoned = abandoned_;
     abandoned_ = false;
     return abandoned ? WAIT_ABANDONED : WAIT_OBJECT_0;
@@ -108,9 +106,7 @@ class Mutex : public t65::KernelObject, public std::enable_shared_from_this<Mute
 
   void TakeInitially() {
     std::lock_guard lock(m_);
-    owner_ = GetCurrentThreadId();
-    count_ = 1;
-    t_owned.held.push_back(weak_from_this());
+    TakeLocked(GetCurrentThreadId());
   }
 
   BOOL Release() {
@@ -142,9 +138,10 @@ class Mutex : public t65::KernelObject, public std::enable_shared_from_this<Mute
     if (Waiter* next = waiters_.Next()) owner_ = next->thread;
     cv_.notify_all();
   }
-  bool WaitInLine(Waiter& waiter, std::unique_lock<std::mutex>& lock, DWORD ms) {
-    waiter.thread = GetCurrentThreadId();
-    return waiters_.Wait(waiter, cv_, lock, ms);
+  void TakeLocked(DWORD me) {
+    owner_ = me;
+    count_ = 1;
+    t_owned.held.push_back(weak_from_this());
   }
   void Forget() {
     auto& held = t_owned.held;
