@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "apps/common/printers.h"
+#include "apps/common/supply_text.h"
 #include "t65/platform.h"
 
 namespace t65::ipp {
@@ -42,23 +43,6 @@ pappl_preason_t ReasonsOfPrinterError(long code) {
   }
 }
 
-int RibbonLeft(const std::string& ribbonInfo) {
-  static constexpr char kKey[] = "PercentRemaining=";
-  size_t at = 0;
-  while (at < ribbonInfo.size()) {
-    size_t end = ribbonInfo.find(';', at);
-    if (end == std::string::npos) end = ribbonInfo.size();
-    if (ribbonInfo.compare(at, sizeof kKey - 1, kKey) == 0) {
-      const std::string value = ribbonInfo.substr(at + sizeof kKey - 1, end - at - (sizeof kKey - 1));
-      char* stop = nullptr;
-      long n = std::strtol(value.c_str(), &stop, 10);
-      return !value.empty() && *stop == '\0' && n >= 0 && n <= 100 ? static_cast<int>(n) : -1;
-    }
-    at = end + 1;
-  }
-  return -1;
-}
-
 long RefreshPrinterState(pappl_printer_t* printer) {
   const std::u16string name = FromUtf8(papplPrinterGetName(printer));
   std::string text;
@@ -79,7 +63,7 @@ long RefreshPrinterState(pappl_printer_t* printer) {
     ribbon.color = PAPPL_SUPPLY_COLOR_MULTIPLE;
     std::strncpy(ribbon.description, "Ribbon", sizeof ribbon.description - 1);
     ribbon.is_consumed = true;
-    ribbon.level = RibbonLeft(text);
+    ribbon.level = client::PercentRemaining(text);
     ribbon.type = PAPPL_SUPPLY_TYPE_INK_RIBBON;
     papplPrinterSetSupplies(printer, 1, &ribbon);
   }

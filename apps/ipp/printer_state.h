@@ -4,16 +4,10 @@
 #pragma once
 #include <pappl/pappl.h>
 
-#include <string>
-
 namespace t65::ipp {
 
 // The IPP reasons of a printer-error code (1: none).
 pappl_preason_t ReasonsOfPrinterError(long code);
-
-// The ribbon's percentage left from the printer's "RibbonInfo" text
-// ("...;PercentRemaining=80;"); -1 when it does not say.
-int RibbonLeft(const std::string& ribbonInfo);
 
 // Asks the spooler for the printer's error and ribbon and sets the IPP
 // printer's reasons and supplies from them. Returns the printer-error code

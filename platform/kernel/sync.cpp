@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <condition_variable>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <new>
@@ -35,6 +36,37 @@ bool WaitFor(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, DW
   return cv.wait_until(lock, std::chrono::steady_clock::now() + t65::detail::RealDuration(ms), pred);
 }
 
+// A thread waiting on a mutex or an event, in the object's line.
+struct Waiter {
+  DWORD thread = 0;
+  bool released = false;
+};
+
+// The threads waiting on an object, in the order they came. Guarded by the
+// object's lock.
+class WaitLine {
+ public:
+  // Waits in line until released; false on time-out, having left the line.
+  bool Wait(Waiter& waiter, std::condition_variable& cv, std::unique_lock<std::mutex>& lock, DWORD ms) {
+    line_.push_back(&waiter);
+    if (WaitFor(cv, lock, ms, [&] { return waiter.released; })) return true;
+    line_.erase(std::find(line_.begin(), line_.end(), &waiter));
+    return false;
+  }
+  // Releases the first waiter and returns it; null when nobody waits.
+  Waiter* Next() {
+    if (line_.empty()) return nullptr;
+    Waiter* first = line_.front();
+    line_.pop_front();
+    first->released = true;
+    return first;
+  }
+  bool empty() const { return line_.empty(); }
+
+ private:
+  std::deque<Waiter*> line_;
+};
+
 class Mutex;
 
 // Mutexes held by the current thread; at thread end they become abandoned.
@@ -60,7 +92,12 @@ class Mutex : public t65::KernelObject, public std::enable_shared_from_this<Mute
       ++count_;
       return WAIT_OBJECT_0;
     }
-    if (!WaitFor(cv_, lock, ms, [&] { return owner_ == 0; })) return WAIT_TIMEOUT;
+    if (owner_ != 0 || !waiters_.empty()) {
+      // Released only by the thread that makes this one the owner.
+      Waiter waiter;
+      waiter.thread = me;
+      if (!waiters_.Wait(waiter, cv_, lock, ms)) return WAIT_TIMEOUT;
+    }
     TakeLocked(me);
     bool abandoned = abandoned_;
     abandoned_ = false;
@@ -79,9 +116,8 @@ class Mutex : public t65::KernelObject, public std::enable_shared_from_this<Mute
       return FALSE;
     }
     if (--count_ == 0) {
-      owner_ = 0;
       Forget();
-      cv_.notify_all();
+      PassOn();
     }
     return TRUE;
   }
@@ -89,13 +125,19 @@ class Mutex : public t65::KernelObject, public std::enable_shared_from_this<Mute
   void Abandon() {
     std::lock_guard lock(m_);
     if (owner_ != GetCurrentThreadId()) return;
-    owner_ = 0;
     count_ = 0;
     abandoned_ = true;
-    cv_.notify_all();
+    PassOn();
   }
 
  private:
+  // A freed mutex goes to the thread that has waited longest, as the
+  // kernel hands it on; with nobody waiting it is free.
+  void PassOn() {
+    owner_ = 0;
+    if (Waiter* next = waiters_.Next()) owner_ = next->thread;
+    cv_.notify_all();
+  }
   void TakeLocked(DWORD me) {
     owner_ = me;
     count_ = 1;
@@ -113,6 +155,7 @@ class Mutex : public t65::KernelObject, public std::enable_shared_from_this<Mute
 
   std::mutex m_;
   std::condition_variable cv_;
+  WaitLine waiters_;
   DWORD owner_ = 0;
   DWORD count_ = 0;
   bool abandoned_ = false;
@@ -131,19 +174,37 @@ class Event : public t65::KernelObject {
 
   DWORD Wait(DWORD ms) override {
     std::unique_lock lock(m_);
-    if (!WaitFor(cv_, lock, ms, [&] { return signalled_; })) return WAIT_TIMEOUT;
-    if (!manual_) signalled_ = false;
-    return WAIT_OBJECT_0;
+    // An auto-reset event is never left signalled while threads wait on it.
+    if (signalled_) {
+      if (!manual_) signalled_ = false;
+      return WAIT_OBJECT_0;
+    }
+    Waiter waiter;
+    return waiters_.Wait(waiter, cv_, lock, ms) ? WAIT_OBJECT_0 : WAIT_TIMEOUT;
   }
+  // Setting releases every waiting thread of a manual-reset event; an
+  // auto-reset event releases the thread that has waited longest and stays
+  // reset, so that a thread that comes to wait later cannot take it first.
   void Set(bool signalled) {
     std::lock_guard lock(m_);
-    signalled_ = signalled;
-    if (signalled) cv_.notify_all();
+    if (!signalled) {
+      signalled_ = false;
+      return;
+    }
+    if (manual_) {
+      signalled_ = true;
+      while (waiters_.Next()) {
+      }
+    } else if (!waiters_.Next()) {
+      signalled_ = true;
+    }
+    cv_.notify_all();
   }
 
  private:
   std::mutex m_;
   std::condition_variable cv_;
+  WaitLine waiters_;
   const bool manual_;
   bool signalled_;
 };

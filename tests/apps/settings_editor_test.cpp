@@ -18,7 +18,6 @@
 #include "apps/toolbox/settings_text.h"
 #include "t65/automation.h"
 #include "t65/spooler.h"
-#include "tests/support/emulator_on_port.h"
 #include "tests/support/printer_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "win/kernel.h"
@@ -352,19 +351,13 @@ class EmulatedPrinter : public PrinterFixture {
     if (HasFatalFailure()) return;
     ui::ClearLog();
   }
-  void TearDown() override {
-    emulator_.Stop();
-    PrinterFixture::TearDown();
-  }
-  void StartPrinter(t65emu::PrinterState state) { ASSERT_EQ(emulator_.Start(StateDirectory(), std::move(state)), ""); }
+  void StartPrinter(t65emu::PrinterState state) { StartEmulator(std::move(state)); }
   // What the printer reports now, asked afresh.
   std::string Reported() {
     CPrinter printer(PrinterName());
     LPCSTR text = printer.QueryPrinterText(u"CurrentSettings", TRUE, TRUE);
     return text ? text : "(none)";
   }
-
-  EmulatorOnPort emulator_;
 };
 
 TEST_F(EmulatedPrinter, EditsMadeInPlaceReachThePrinter) {
@@ -396,7 +389,7 @@ TEST_F(EmulatedPrinter, EditsMadeInPlaceReachThePrinter) {
     EXPECT_TRUE(ui::Click(dialog, IDC_APPLY_SETTINGS));
   });
   EXPECT_EQ(result, IDOK);
-  t65emu::PrinterState now = emulator_.Printer().State();
+  t65emu::PrinterState now = Emulator().State();
   EXPECT_EQ(now.settings[1], -10);
   EXPECT_EQ(now.flipper[0], 3);
   EXPECT_EQ(now.settings[0], 4);
@@ -424,7 +417,7 @@ TEST_F(EmulatedPrinter, RestoreDefaultsBringsBackThePrintersDefaults) {
     EXPECT_TRUE(ui::Click(dialog, IDC_APPLY_SETTINGS));
   });
   EXPECT_EQ(result, IDOK);
-  t65emu::PrinterState now = emulator_.Printer().State();
+  t65emu::PrinterState now = Emulator().State();
   // The shown settings are the defaults again; the hidden ones (flag 0, such
   // as 7 "Mag End of Form") are as they were.
   for (int i : {0, 1, 2, 3, 4, 5, 6, 12, 18, 19, 20}) EXPECT_EQ(now.settings[i], i) << i;

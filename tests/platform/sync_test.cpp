@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <string>
 #include <thread>
 
@@ -104,6 +105,44 @@ TEST(Mutex, WaiterGetsItWhenReleased) {
   waiter.join();
   EXPECT_EQ(result, static_cast<DWORD>(WAIT_OBJECT_0));
   CloseHandle(m);
+}
+
+// What a thread that is already waiting gets when the object is freed: the
+// object itself, so that a thread asking right after cannot take it first
+// (a job waiting for its port would otherwise lose it to every query).
+TEST(Waiting, TheWaitingThreadComesBeforeALaterOne) {
+  struct Case {
+    const char* what;
+    HANDLE object;
+    void (*free)(HANDLE);
+  };
+  const Case cases[] = {
+      {"auto-reset event", CreateEventW(nullptr, FALSE, FALSE, nullptr), [](HANDLE h) { SetEvent(h); }},
+      {"mutex", CreateMutexW(nullptr, TRUE, nullptr), [](HANDLE h) { ReleaseMutex(h); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NE(c.object, nullptr);
+    std::atomic<DWORD> waiterId{0};
+    DWORD result = WAIT_FAILED;
+    std::promise<void> checked;
+    std::thread waiter([&, done = checked.get_future()] {
+      waiterId = GetCurrentThreadId();
+      result = WaitForSingleObject(c.object, 60000);
+      done.wait_for(std::chrono::seconds(60));
+      if (result == WAIT_OBJECT_0) ReleaseMutex(c.object);  // fails harmlessly on the event
+    });
+    while (!waiterId) std::this_thread::yield();
+    ASSERT_TRUE(WaitUntilBlocked(waiterId)) << "the waiter never blocked";
+    c.free(c.object);
+    const DWORD late = WaitForSingleObject(c.object, 0);
+    if (late == WAIT_OBJECT_0) c.free(c.object);  // the waiter goes on all the same
+    checked.set_value();
+    EXPECT_EQ(late, static_cast<DWORD>(WAIT_TIMEOUT)) << "taken from the waiter";
+    waiter.join();
+    EXPECT_EQ(result, static_cast<DWORD>(WAIT_OBJECT_0));
+    CloseHandle(c.object);
+  }
 }
 
 TEST(Mutex, AbandonedWhenOwnerThreadEnds) {

@@ -1,6 +1,8 @@
 // The printer fixtures (see printer_fixture.h).
 #include "tests/support/printer_fixture.h"
 
+#include <filesystem>
+
 #include "apps/common/install.h"
 #include "settings/settings.h"
 #include "win/kernel.h"
@@ -18,8 +20,24 @@ void PrinterFixture::SetUp() {
 }
 
 void PrinterFixture::TearDown() {
+  StopEmulator();
   if (printer_) ClosePrinter(printer_);
   service_.reset();
+}
+
+void PrinterFixture::StartEmulator(t65emu::PrinterState state) {
+  StopEmulator();
+  std::filesystem::create_directories(dir_.Path() + "/ports");
+  emulator_ = std::make_unique<t65emu::Printer>(std::move(state));
+  server_ = std::make_unique<t65emu::SocketServer>(*emulator_, EmulatorSocket());
+  std::string error;
+  ASSERT_TRUE(server_->Start(&error)) << error;
+}
+
+void PrinterFixture::StopEmulator() {
+  if (server_) server_->Stop();
+  server_.reset();
+  emulator_.reset();
 }
 
 settings::SettingsRecord PrinterFixture::Defaults() {

@@ -1,5 +1,6 @@
 // A spooler on a thread in a temporary state directory, with one T65 printer
-// installed the way `t65 printer add` installs it; the same printer with the
+// installed the way `t65 printer add` installs it and the printer emulator on
+// its port when a test starts it; the same printer with the
 // jobs drawn to it kept in memory; and the same printer with its
 // configuration module loaded the way the spooler loads it.
 #pragma once
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "settings/record.h"
+#include "socket_server.h"
 #include "t65/spooler.h"
 #include "tests/support/jobcapture.h"
 #include "tests/support/temp_dir.h"
@@ -36,8 +38,19 @@ class PrinterFixture : public ::testing::Test {
   // The printer's stored record and name, as GetPrinterW level 2 reads them.
   std::vector<BYTE> StoredRecord(std::u16string* printerName = nullptr);
 
+  // The printer emulator in this process on the printer's port, in `state`;
+  // one started before is stopped first. Stopped at TearDown.
+  void StartEmulator(t65emu::PrinterState state);
+  void StopEmulator();
+  // The running emulator, to read its state.
+  t65emu::Printer& Emulator() { return *emulator_; }
+  // The emulator's socket, as t65-printer --socket takes it.
+  std::string EmulatorSocket() const { return dir_.Path() + "/ports/t65emu.sock"; }
+
  private:
   TempDir dir_;
+  std::unique_ptr<t65emu::Printer> emulator_;
+  std::unique_ptr<t65emu::SocketServer> server_;
   std::unique_ptr<spooler::EmbeddedService> service_;
   std::u16string name_ = kPrinter;
   HANDLE printer_ = nullptr;

@@ -3,7 +3,6 @@
 // front, and a printer that does not answer.
 #include <gtest/gtest.h>
 
-#include "tests/support/emulator_on_port.h"
 #include "tests/support/processes.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
@@ -16,17 +15,9 @@ namespace {
 
 class PrinterInfoTest : public SheetFixture {
  protected:
-  void TearDown() override {
-    SheetFixture::TearDown();
-    emulator_.Stop();
-  }
-
-  // The emulator listening on the printer's port.
-  void StartPrinter(t65emu::PrinterState state) { ASSERT_EQ(emulator_.Start(StateDirectory(), std::move(state)), ""); }
   // Changes the printer's state as a user does, with t65-printer --set.
   void SetPrinter(const std::string& items) {
-    Result r =
-        RunProgram(BuildProgram("t65-printer"), home_.Path(), "--socket '" + emulator_.Server().Path() + "' " + items);
+    Result r = RunProgram(BuildProgram("t65-printer"), home_.Path(), "--socket '" + EmulatorSocket() + "' " + items);
     EXPECT_EQ(r.status, 0) << r.err;
   }
   // The Printer Info page brought to the front again.
@@ -46,7 +37,6 @@ class PrinterInfoTest : public SheetFixture {
     return n;
   }
 
-  EmulatorOnPort emulator_;
   TempDir home_;
 };
 
@@ -58,7 +48,7 @@ TEST_F(PrinterInfoTest, ShowsWhatThePrinterReportsAndItsChangesWhenShownAgain) {
   state.ribbon.type = 7;  // YMCKO
   state.ribbon.oemPartNumber = "T65-YMCKO-340";
   state.ribbon.percentRemaining = 60;
-  StartPrinter(state);
+  StartEmulator(state);
   automation::ClearLog();
   OpenPage(Defaults(), u"Printer Info");
   EXPECT_EQ(Text(IDC_INFO_SERIAL), u"T65E000042");

@@ -11,7 +11,6 @@
 #include "settings/record.h"
 #include "t65/automation.h"
 #include "t65/platform.h"
-#include "tests/support/emulator_on_port.h"
 #include "tests/support/printer_fixture.h"
 #include "ui/resources/ids.h"
 #include "win/objbase.h"
@@ -72,15 +71,10 @@ class SdkTest : public ConfigModuleFixture {
   void StartPrinter(int ribbonType) {
     t65emu::PrinterState state;
     state.ribbon.type = ribbonType;
-    ASSERT_EQ(emulator_.Start(StateDirectory(), std::move(state)), "");
-  }
-  void TearDown() override {
-    emulator_.Stop();
-    ConfigModuleFixture::TearDown();
+    StartEmulator(std::move(state));
   }
 
   Sdk sdk_ = nullptr;
-  EmulatorOnPort emulator_;
 };
 
 TEST_F(SdkTest, CommandsAreMatchedExactlyAndAMissingArgumentDoesNothing) {
@@ -198,7 +192,6 @@ TEST_F(SdkTest, AutomaticSelectionTakesTheInstalledSupplies) {
   SettingsRecord r = Select(u"AutoRibbonSelect", start);
   EXPECT_EQ(r.priv.DEVICE_Ribbon, 3);
   EXPECT_EQ(r.dm.dmDuplex, start.dm.dmDuplex);
-  emulator_.Stop();
   StartPrinter(11);  // no ribbon of this model
   EXPECT_TRUE(Same(Select(u"AutoRibbonSelect", start), start));
 

@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "apps/common/printers.h"
+#include "apps/common/supply_text.h"
 #include "t65/platform.h"
 #include "tools/t65/cli.h"
 #include "tools/t65/verbs.h"
@@ -15,19 +16,6 @@ namespace {
 constexpr char kUsage[] =
     "usage: t65 status [--printer P]   the printer's state, error, card count and ribbon left\n"
     "Exit status 1 when the printer reports an error or does not answer.\n";
-
-// "key=value" from a supply text ("PartNumber=...;PercentRemaining=80;").
-std::string Item(const std::string& text, const std::string& key) {
-  size_t at = 0;
-  while (at < text.size()) {
-    size_t end = text.find(';', at);
-    if (end == std::string::npos) end = text.size();
-    std::string item = text.substr(at, end - at);
-    if (item.compare(0, key.size() + 1, key + "=") == 0) return item.substr(key.size() + 1);
-    at = end + 1;
-  }
-  return {};
-}
 
 }  // namespace
 
@@ -69,9 +57,10 @@ int StatusVerb(int argc, char** argv) {
   if (ReadPrinterData(printer.name, "CardCount", text) == ERROR_SUCCESS)
     std::cout << "cards     " << text << " printed\n";
   if (ReadPrinterData(printer.name, "RibbonInfo", text) == ERROR_SUCCESS) {
-    std::string left = Item(text, "PercentRemaining"), part = Item(text, "OEMPartNumber");
-    std::cout << "ribbon    " << (left.empty() ? "?" : left) << " % left" << (part.empty() ? "" : " (" + part + ")")
-              << "\n";
+    const int left = PercentRemaining(text);
+    const std::string part = SupplyItem(text, "OEMPartNumber");
+    std::cout << "ribbon    " << (left < 0 ? "?" : std::to_string(left)) << " % left"
+              << (part.empty() ? "" : " (" + part + ")") << "\n";
   }
   return printerError == 1 ? kExitOk : kExitFailed;
 }

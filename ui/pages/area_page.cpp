@@ -487,6 +487,29 @@ bool AreaPageCommand(const AreaPage& kind, HWND page, SheetContext* c, WPARAM wP
   return false;
 }
 
+namespace {
+
+// The signed position a mouse message carries.
+int MouseX(LPARAM lParam) { return static_cast<short>(LOWORD(lParam)); }
+int MouseY(LPARAM lParam) { return static_cast<short>(HIWORD(lParam)); }
+
+// The mouse goes to the editor; a move that changed the area shows it in the
+// fields and the picture.
+void Mouse(const AreaPage& kind, HWND page, SheetContext* c, UINT msg, LPARAM lParam) {
+  AreaEditor* e = PageEditor(kind, page, c);
+  if (!e) return;
+  if (msg == WM_LBUTTONDOWN) {
+    AreaMouseDown(page, e, MouseX(lParam), MouseY(lParam));
+  } else if (msg == WM_LBUTTONUP) {
+    AreaMouseUp(page, e, MouseX(lParam), MouseY(lParam));
+  } else if (AreaMouseMove(page, e, MouseX(lParam), MouseY(lParam))) {
+    SendCommand(page, IDC_AREA_FIELDS, 0);
+    SendCommand(page, IDC_AREA_PREVIEW);
+  }
+}
+
+}  // namespace
+
 bool AreaPageMessage(const AreaPage& kind, HWND page, SheetContext* c, UINT msg, WPARAM wParam, LPARAM lParam,
                      INT_PTR* result) {
   switch (msg) {
@@ -506,8 +529,23 @@ bool AreaPageMessage(const AreaPage& kind, HWND page, SheetContext* c, UINT msg,
       Scroll(kind, page, c, wParam, lParam);
       *result = TRUE;
       return true;
+    case WM_LBUTTONDOWN:
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONUP:
+      if (!kind.dragsAreas) return false;
+      Mouse(kind, page, c, msg, lParam);
+      *result = TRUE;
+      return true;
   }
   return false;
+}
+
+INT_PTR AreaPageProcedure(const AreaPage& kind, PageHandler own, HWND page, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return PageFrame(kind.dialogTemplate, page, msg, wParam, lParam, [&](SheetContext* c) {
+    INT_PTR result = FALSE;
+    if (AreaPageMessage(kind, page, c, msg, wParam, lParam, &result)) return result;
+    return own(page, c, msg, wParam, lParam);
+  });
 }
 
 }  // namespace t65::ui

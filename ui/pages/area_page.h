@@ -5,6 +5,7 @@
 #include "settings/record.h"
 #include "ui/core/sheet_context.h"
 #include "ui/pages/area_editor.h"
+#include "ui/pages/page_protocol.h"
 #include "win/commctrl.h"
 #include "win/user.h"
 
@@ -27,6 +28,8 @@ struct AreaPage {
   bool keepsDefaultSquare;
   // Delete emptied the side's only area.
   void (*lastAreaDeleted)(HWND page, SheetContext* c, bool back);
+  // Areas are also dragged with the mouse on the picture (K Panel Resin).
+  bool dragsAreas;
 };
 
 // The side the page shows: the back only when Back exists and is checked
@@ -42,10 +45,14 @@ void InitAreaPage(const AreaPage& kind, HWND page, SheetContext* c);
 // The page's area editor; null when the page works without preview.
 AreaEditor* PageEditor(const AreaPage& kind, HWND page, SheetContext* c);
 // The messages both pages answer alike: WM_DESTROY (the preview released),
-// WM_PAINT (the preview shown), the spinners' UDN_DELTAPOS and WM_VSCROLL;
-// true when `msg` was one of them, with the answer in `result`.
+// WM_PAINT (the preview shown), the spinners' UDN_DELTAPOS and WM_VSCROLL,
+// and the mouse on a page that drags areas; true when `msg` was one of them,
+// with the answer in `result`.
 bool AreaPageMessage(const AreaPage& kind, HWND page, SheetContext* c, UINT msg, WPARAM wParam, LPARAM lParam,
                      INT_PTR* result);
+// An area page's dialog procedure: the page frame, the messages both area
+// pages answer alike, then the page's handler.
+INT_PTR AreaPageProcedure(const AreaPage& kind, PageHandler own, HWND page, UINT msg, WPARAM wParam, LPARAM lParam);
 
 // Sends the page one of its commands.
 inline void SendCommand(HWND page, int command, LPARAM lParam = 0) { SendMessageW(page, WM_COMMAND, command, lParam); }

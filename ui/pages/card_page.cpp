@@ -156,30 +156,26 @@ BOOL Command(HWND page, SheetContext* c, WPARAM wParam, LPARAM lParam) {
   return FALSE;
 }
 
+INT_PTR Message(HWND page, SheetContext* c, UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_INITDIALOG:
+      InitPage(page, c);
+      return TRUE;
+    case WM_NOTIFY: {
+      auto* hdr = reinterpret_cast<const NMHDR*>(lParam);
+      if (hdr->code == UDN_DELTAPOS) return SpinnerGuard(page, hdr->idFrom == IDC_CARD_COPIES_SPIN);
+      return FALSE;
+    }
+    case WM_COMMAND:
+      return Command(page, c, wParam, lParam);
+  }
+  return FALSE;
+}
+
 }  // namespace
 
 INT_PTR CALLBACK CardPageProc(HWND page, UINT msg, WPARAM wParam, LPARAM lParam) {
-  try {
-    SheetContext* c = PageContext(page, msg, lParam);
-    if (!c) return FALSE;
-    INT_PTR result = FALSE;
-    if (CommonPageMessage(page, c, kPage, msg, wParam, lParam, &result)) return result;
-    switch (msg) {
-      case WM_INITDIALOG:
-        InitPage(page, c);
-        return TRUE;
-      case WM_NOTIFY: {
-        auto* hdr = reinterpret_cast<const NMHDR*>(lParam);
-        if (hdr->code == UDN_DELTAPOS) return SpinnerGuard(page, hdr->idFrom == IDC_CARD_COPIES_SPIN);
-        return FALSE;
-      }
-      case WM_COMMAND:
-        return Command(page, c, wParam, lParam);
-    }
-    return FALSE;
-  } catch (...) {
-    return FALSE;
-  }
+  return PageProcedure(kPage, Message, page, msg, wParam, lParam);
 }
 
 }  // namespace t65::ui

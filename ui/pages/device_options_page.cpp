@@ -244,29 +244,25 @@ BOOL Command(HWND page, SheetContext* c, WPARAM wParam, LPARAM lParam) {
   return TRUE;
 }
 
+INT_PTR Message(HWND page, SheetContext* c, UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_INITDIALOG:
+      InitPage(page, c);
+      return TRUE;
+    case WM_DRAWITEM:
+      return DrawRibbonItem(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+    case WM_COMMAND:
+      return Command(page, c, wParam, lParam);
+  }
+  return FALSE;
+}
+
 }  // namespace
 
 INT_PTR CALLBACK DeviceOptionsPageProc(HWND page, UINT msg, WPARAM wParam, LPARAM lParam) {
-  try {
-    // The owner-drawn ribbon list is measured before WM_INITDIALOG.
-    if (msg == WM_MEASUREITEM) return MeasureRibbonItem(page, reinterpret_cast<MEASUREITEMSTRUCT*>(lParam));
-    SheetContext* c = PageContext(page, msg, lParam);
-    if (!c) return FALSE;
-    INT_PTR result = FALSE;
-    if (CommonPageMessage(page, c, kPage, msg, wParam, lParam, &result)) return result;
-    switch (msg) {
-      case WM_INITDIALOG:
-        InitPage(page, c);
-        return TRUE;
-      case WM_DRAWITEM:
-        return DrawRibbonItem(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
-      case WM_COMMAND:
-        return Command(page, c, wParam, lParam);
-    }
-    return FALSE;
-  } catch (...) {
-    return FALSE;
-  }
+  // The owner-drawn ribbon list is measured before WM_INITDIALOG.
+  if (msg == WM_MEASUREITEM) return MeasureRibbonItem(page, reinterpret_cast<MEASUREITEMSTRUCT*>(lParam));
+  return PageProcedure(kPage, Message, page, msg, wParam, lParam);
 }
 
 }  // namespace t65::ui

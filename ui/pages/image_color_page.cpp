@@ -173,39 +173,35 @@ void Defaults(HWND page, SheetContext* c) {
   Refresh(page, c);
 }
 
+INT_PTR Message(HWND page, SheetContext* c, UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_INITDIALOG:
+      InitPage(page);
+      return TRUE;
+    case WM_HSCROLL:
+      Slid(page, c, reinterpret_cast<HWND>(lParam), LOWORD(wParam));
+      return TRUE;
+    case WM_COMMAND:
+      switch (LOWORD(wParam)) {
+        case IDC_PAGE_REFRESH:
+          Refresh(page, c);
+          return TRUE;
+        case IDC_PAGE_VALIDATE:
+          *reinterpret_cast<int*>(lParam) = kPageValid;
+          return TRUE;
+        case IDC_PAGE_DEFAULT:
+          if (HIWORD(wParam) == BN_CLICKED) Defaults(page, c);
+          return TRUE;
+      }
+      return FALSE;
+  }
+  return FALSE;
+}
+
 }  // namespace
 
 INT_PTR CALLBACK ImageColorPageProc(HWND page, UINT msg, WPARAM wParam, LPARAM lParam) {
-  try {
-    SheetContext* c = PageContext(page, msg, lParam);
-    if (!c) return FALSE;
-    INT_PTR result = FALSE;
-    if (CommonPageMessage(page, c, kPage, msg, wParam, lParam, &result)) return result;
-    switch (msg) {
-      case WM_INITDIALOG:
-        InitPage(page);
-        return TRUE;
-      case WM_HSCROLL:
-        Slid(page, c, reinterpret_cast<HWND>(lParam), LOWORD(wParam));
-        return TRUE;
-      case WM_COMMAND:
-        switch (LOWORD(wParam)) {
-          case IDC_PAGE_REFRESH:
-            Refresh(page, c);
-            return TRUE;
-          case IDC_PAGE_VALIDATE:
-            *reinterpret_cast<int*>(lParam) = kPageValid;
-            return TRUE;
-          case IDC_PAGE_DEFAULT:
-            if (HIWORD(wParam) == BN_CLICKED) Defaults(page, c);
-            return TRUE;
-        }
-        return FALSE;
-    }
-    return FALSE;
-  } catch (...) {
-    return FALSE;
-  }
+  return PageProcedure(kPage, Message, page, msg, wParam, lParam);
 }
 
 }  // namespace t65::ui

@@ -39,11 +39,7 @@ void LastAreaDeleted(HWND page, SheetContext* c, bool back) {
   SendMessageW(page, WM_COMMAND, IDC_KPANEL_SHOW_K_ONLY, 0);
 }
 
-constexpr AreaPage kKind{kPage, Areas, Modes, true, LastAreaDeleted};
-
-// The signed position a mouse message carries.
-int MouseX(LPARAM lParam) { return static_cast<short>(LOWORD(lParam)); }
-int MouseY(LPARAM lParam) { return static_cast<short>(HIWORD(lParam)); }
+constexpr AreaPage kKind{kPage, Areas, Modes, true, LastAreaDeleted, true};
 
 void Refresh(HWND page, SheetContext* c, LPARAM cause) {
   const DEVMODEW& dm = c->record.dm;
@@ -126,40 +122,22 @@ BOOL Command(HWND page, SheetContext* c, WPARAM wParam, LPARAM lParam) {
   return AreaPageCommand(kKind, page, c, wParam, lParam) ? TRUE : FALSE;
 }
 
+INT_PTR Message(HWND page, SheetContext* c, UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_INITDIALOG:
+      LocalizeDialog(page, kPage);
+      InitAreaPage(kKind, page, c);
+      return TRUE;
+    case WM_COMMAND:
+      return Command(page, c, wParam, lParam);
+  }
+  return FALSE;
+}
+
 }  // namespace
 
 INT_PTR CALLBACK KPanelResinPageProc(HWND page, UINT msg, WPARAM wParam, LPARAM lParam) {
-  try {
-    SheetContext* c = PageContext(page, msg, lParam);
-    if (!c) return FALSE;
-    INT_PTR result = FALSE;
-    if (CommonPageMessage(page, c, kPage, msg, wParam, lParam, &result) ||
-        AreaPageMessage(kKind, page, c, msg, wParam, lParam, &result))
-      return result;
-    switch (msg) {
-      case WM_INITDIALOG:
-        LocalizeDialog(page, kPage);
-        InitAreaPage(kKind, page, c);
-        return TRUE;
-      case WM_LBUTTONDOWN:
-        if (AreaEditor* e = PageEditor(kKind, page, c)) AreaMouseDown(page, e, MouseX(lParam), MouseY(lParam));
-        return TRUE;
-      case WM_MOUSEMOVE:
-        if (AreaEditor* e = PageEditor(kKind, page, c); e && AreaMouseMove(page, e, MouseX(lParam), MouseY(lParam))) {
-          SendCommand(page, IDC_AREA_FIELDS, 0);
-          SendCommand(page, IDC_AREA_PREVIEW);
-        }
-        return TRUE;
-      case WM_LBUTTONUP:
-        if (AreaEditor* e = PageEditor(kKind, page, c)) AreaMouseUp(page, e, MouseX(lParam), MouseY(lParam));
-        return TRUE;
-      case WM_COMMAND:
-        return Command(page, c, wParam, lParam);
-    }
-    return FALSE;
-  } catch (...) {
-    return FALSE;
-  }
+  return AreaPageProcedure(kKind, Message, page, msg, wParam, lParam);
 }
 
 }  // namespace t65::ui

@@ -13,6 +13,25 @@ namespace {
 
 constexpr int kPage = IDD_LAMINATION;
 
+INT_PTR Message(HWND page, SheetContext* c, UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_INITDIALOG:
+      LocalizeDialog(page, kPage);
+      return TRUE;
+    case WM_COMMAND:
+      switch (LOWORD(wParam)) {
+        case IDC_PAGE_REFRESH:
+          ApplyReadOnlyRule(page, c);
+          return TRUE;
+        case IDC_PAGE_VALIDATE:
+          *reinterpret_cast<int*>(lParam) = kPageValid;
+          return TRUE;
+      }
+      return FALSE;
+  }
+  return FALSE;
+}
+
 }  // namespace
 
 int AutoSelectLaminate(HWND, SheetContext* c, int laminator, int mode) {
@@ -32,30 +51,7 @@ int AutoSelectLaminate(HWND, SheetContext* c, int laminator, int mode) {
 }
 
 INT_PTR CALLBACK LaminationPageProc(HWND page, UINT msg, WPARAM wParam, LPARAM lParam) {
-  try {
-    SheetContext* c = PageContext(page, msg, lParam);
-    if (!c) return FALSE;
-    INT_PTR result = FALSE;
-    if (CommonPageMessage(page, c, kPage, msg, wParam, lParam, &result)) return result;
-    switch (msg) {
-      case WM_INITDIALOG:
-        LocalizeDialog(page, kPage);
-        return TRUE;
-      case WM_COMMAND:
-        switch (LOWORD(wParam)) {
-          case IDC_PAGE_REFRESH:
-            ApplyReadOnlyRule(page, c);
-            return TRUE;
-          case IDC_PAGE_VALIDATE:
-            *reinterpret_cast<int*>(lParam) = kPageValid;
-            return TRUE;
-        }
-        return FALSE;
-    }
-    return FALSE;
-  } catch (...) {
-    return FALSE;
-  }
+  return PageProcedure(kPage, Message, page, msg, wParam, lParam);
 }
 
 }  // namespace t65::ui

@@ -178,29 +178,25 @@ BOOL Command(HWND page, SheetContext* c, WPARAM wParam, LPARAM lParam) {
   return TrackRadio(page, c, id);
 }
 
+INT_PTR Message(HWND page, SheetContext* c, UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_INITDIALOG:
+      InitPage(page, c);
+      return TRUE;
+    case WM_NOTIFY:
+      // The page has no spinner: every change is refused.
+      if (reinterpret_cast<const NMHDR*>(lParam)->code == UDN_DELTAPOS) return SpinnerGuard(page, false);
+      return FALSE;
+    case WM_COMMAND:
+      return Command(page, c, wParam, lParam);
+  }
+  return FALSE;
+}
+
 }  // namespace
 
 INT_PTR CALLBACK MagneticPageProc(HWND page, UINT msg, WPARAM wParam, LPARAM lParam) {
-  try {
-    SheetContext* c = PageContext(page, msg, lParam);
-    if (!c) return FALSE;
-    INT_PTR result = FALSE;
-    if (CommonPageMessage(page, c, kPage, msg, wParam, lParam, &result)) return result;
-    switch (msg) {
-      case WM_INITDIALOG:
-        InitPage(page, c);
-        return TRUE;
-      case WM_NOTIFY:
-        // The page has no spinner: every change is refused.
-        if (reinterpret_cast<const NMHDR*>(lParam)->code == UDN_DELTAPOS) return SpinnerGuard(page, false);
-        return FALSE;
-      case WM_COMMAND:
-        return Command(page, c, wParam, lParam);
-    }
-    return FALSE;
-  } catch (...) {
-    return FALSE;
-  }
+  return PageProcedure(kPage, Message, page, msg, wParam, lParam);
 }
 
 }  // namespace t65::ui

@@ -61,7 +61,7 @@ void LastAreaDeleted(HWND page, SheetContext* c, bool back) {
   SendMessageW(page, WM_COMMAND, IDC_OVERLAY_SHOW_AREA, 0);
 }
 
-constexpr AreaPage kKind{kPage, Areas, Modes, false, LastAreaDeleted};
+constexpr AreaPage kKind{kPage, Areas, Modes, false, LastAreaDeleted, false};
 
 void Enable(HWND page, int id, bool on) { EnableWindow(GetDlgItem(page, id), on); }
 
@@ -331,29 +331,23 @@ BOOL Command(HWND page, SheetContext* c, WPARAM wParam, LPARAM lParam) {
   return AreaPageCommand(kKind, page, c, wParam, lParam) ? TRUE : FALSE;
 }
 
+INT_PTR Message(HWND page, SheetContext* c, UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_INITDIALOG:
+      LocalizeDialog(page, kPage);
+      InitAreaPage(kKind, page, c);
+      FillCombo(page, IDC_OVERLAY_AREA_LIST, IDS_OVERLAY_AREA_FIRST, IDS_OVERLAY_AREA_LAST);
+      return TRUE;
+    case WM_COMMAND:
+      return Command(page, c, wParam, lParam);
+  }
+  return FALSE;
+}
+
 }  // namespace
 
 INT_PTR CALLBACK OverlayPageProc(HWND page, UINT msg, WPARAM wParam, LPARAM lParam) {
-  try {
-    SheetContext* c = PageContext(page, msg, lParam);
-    if (!c) return FALSE;
-    INT_PTR result = FALSE;
-    if (CommonPageMessage(page, c, kPage, msg, wParam, lParam, &result) ||
-        AreaPageMessage(kKind, page, c, msg, wParam, lParam, &result))
-      return result;
-    switch (msg) {
-      case WM_INITDIALOG:
-        LocalizeDialog(page, kPage);
-        InitAreaPage(kKind, page, c);
-        FillCombo(page, IDC_OVERLAY_AREA_LIST, IDS_OVERLAY_AREA_FIRST, IDS_OVERLAY_AREA_LAST);
-        return TRUE;
-      case WM_COMMAND:
-        return Command(page, c, wParam, lParam);
-    }
-    return FALSE;
-  } catch (...) {
-    return FALSE;
-  }
+  return AreaPageProcedure(kKind, Message, page, msg, wParam, lParam);
 }
 
 }  // namespace t65::ui

@@ -135,6 +135,11 @@ bool CommonPageMessage(HWND page, SheetContext* c, int dialogTemplate, UINT msg,
   return false;
 }
 
+INT_PTR PageProcedure(int dialogTemplate, PageHandler own, HWND page, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return PageFrame(dialogTemplate, page, msg, wParam, lParam,
+                   [&](SheetContext* c) { return own(page, c, msg, wParam, lParam); });
+}
+
 void ApplyReadOnlyRule(HWND page, const SheetContext* c) {
   if (!c->mayEdit) EnumChildWindows(page, DisableChild, 0);
 }

@@ -33,6 +33,30 @@ void** PageSlot(SheetContext* context, int dialogTemplate);
 bool CommonPageMessage(HWND page, SheetContext* context, int dialogTemplate, UINT msg, WPARAM wParam, LPARAM lParam,
                        INT_PTR* result);
 
+// What one page answers itself: the dialog procedure's result for a message
+// the shared part of the procedure left, FALSE when the page leaves it too.
+using PageHandler = INT_PTR (*)(HWND page, SheetContext* c, UINT msg, WPARAM wParam, LPARAM lParam);
+
+// The frame of every page's dialog procedure: the context of the message
+// (nothing is handled before WM_INITDIALOG or with a damaged context), the
+// messages every page answers alike, then own(context) for the rest. No
+// exception leaves a dialog procedure.
+template <class Own>
+INT_PTR PageFrame(int dialogTemplate, HWND page, UINT msg, WPARAM wParam, LPARAM lParam, Own own) {
+  try {
+    SheetContext* c = PageContext(page, msg, lParam);
+    if (!c) return FALSE;
+    INT_PTR result = FALSE;
+    if (CommonPageMessage(page, c, dialogTemplate, msg, wParam, lParam, &result)) return result;
+    return own(c);
+  } catch (...) {
+    return FALSE;
+  }
+}
+
+// A page's dialog procedure: the frame, then the page's handler.
+INT_PTR PageProcedure(int dialogTemplate, PageHandler own, HWND page, UINT msg, WPARAM wParam, LPARAM lParam);
+
 // The apply protocol for PSN_APPLY, PSN_RESET and PSN_QUERYCANCEL: 1 when
 // the sheet may go on, 0 when not.
 int ApplyProtocol(HWND page, SheetContext* context, int dialogTemplate, UINT code);

@@ -218,39 +218,35 @@ void Refresh(HWND page, SheetContext* c) {
   ApplyReadOnlyRule(page, c);
 }
 
+INT_PTR Message(HWND page, SheetContext* c, UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_INITDIALOG:
+      LocalizeDialog(page, kPage);
+      return TRUE;
+    case WM_PAINT:
+      PaintPagePicture(page, c, kPage);
+      return TRUE;
+    case WM_DESTROY:
+      KeepPagePicture(c, kPage, nullptr);
+      return FALSE;
+    case WM_COMMAND:
+      switch (LOWORD(wParam)) {
+        case IDC_PAGE_REFRESH:
+          Refresh(page, c);
+          return TRUE;
+        case IDC_PAGE_VALIDATE:
+          *reinterpret_cast<int*>(lParam) = kPageValid;
+          return TRUE;
+      }
+      return FALSE;
+  }
+  return FALSE;
+}
+
 }  // namespace
 
 INT_PTR CALLBACK PrinterInfoPageProc(HWND page, UINT msg, WPARAM wParam, LPARAM lParam) {
-  try {
-    SheetContext* c = PageContext(page, msg, lParam);
-    if (!c) return FALSE;
-    INT_PTR result = FALSE;
-    if (CommonPageMessage(page, c, kPage, msg, wParam, lParam, &result)) return result;
-    switch (msg) {
-      case WM_INITDIALOG:
-        LocalizeDialog(page, kPage);
-        return TRUE;
-      case WM_PAINT:
-        PaintPagePicture(page, c, kPage);
-        return TRUE;
-      case WM_DESTROY:
-        KeepPagePicture(c, kPage, nullptr);
-        return FALSE;
-      case WM_COMMAND:
-        switch (LOWORD(wParam)) {
-          case IDC_PAGE_REFRESH:
-            Refresh(page, c);
-            return TRUE;
-          case IDC_PAGE_VALIDATE:
-            *reinterpret_cast<int*>(lParam) = kPageValid;
-            return TRUE;
-        }
-        return FALSE;
-    }
-    return FALSE;
-  } catch (...) {
-    return FALSE;
-  }
+  return PageProcedure(kPage, Message, page, msg, wParam, lParam);
 }
 
 }  // namespace t65::ui
