@@ -243,6 +243,18 @@ TEST_F(ToolboxEndToEnd, CleaningThatCouldNotBeSentKeepsTheReminder) {
   EXPECT_EQ(Profile().at("CleanCount"), "400");
 }
 
+// With nobody at the screen the cleaning takes its default answer, which
+// sends nothing: the printer is cleaned only when a person chose it.
+TEST_F(ToolboxEndToEnd, NobodyAtTheScreenCleansNothing) {
+  CleanedAt400();
+  setenv("T65_UNATTENDED_SECONDS", "0", 1);
+  const int status = Toolbox("-pT65 -fClean").status;
+  unsetenv("T65_UNATTENDED_SECONDS");
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(EmulatorValue("cleanings"), "0");
+  EXPECT_EQ(Profile().at("CleanCount"), "400");
+}
+
 // One toolbox per command line: the same one again gives way at once, another
 // function runs beside it; names it does not know end without a window.
 TEST_F(ToolboxEndToEnd, StartsOncePerCommandLineAndOnlyForItsFunctions) {
