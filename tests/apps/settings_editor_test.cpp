@@ -3,6 +3,8 @@
 // answers the test gives, and against the printer emulator.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -19,6 +21,7 @@
 #include "t65/automation.h"
 #include "t65/spooler.h"
 #include "tests/support/printer_fixture.h"
+#include "tests/support/processes.h"
 #include "tests/support/temp_dir.h"
 #include "win/kernel.h"
 #include "win/winspool.h"
@@ -358,6 +361,13 @@ class EmulatedPrinter : public PrinterFixture {
     LPCSTR text = printer.QueryPrinterText(u"CurrentSettings", TRUE, TRUE);
     return text ? text : "(none)";
   }
+  // The printer's state once `written` holds: settings writes have no answer,
+  // so the emulator may still be taking the last of them when Apply returns.
+  t65emu::PrinterState StateOnce(const std::function<bool(const t65emu::PrinterState&)>& written) {
+    EXPECT_TRUE(WaitFor([&] { return written(Emulator().State()); }, std::chrono::seconds(10)))
+        << "the printer took the settings written";
+    return Emulator().State();
+  }
 };
 
 TEST_F(EmulatedPrinter, EditsMadeInPlaceReachThePrinter) {
@@ -389,7 +399,8 @@ TEST_F(EmulatedPrinter, EditsMadeInPlaceReachThePrinter) {
     EXPECT_TRUE(ui::Click(dialog, IDC_APPLY_SETTINGS));
   });
   EXPECT_EQ(result, IDOK);
-  t65emu::PrinterState now = Emulator().State();
+  t65emu::PrinterState now =
+      StateOnce([](const t65emu::PrinterState& st) { return st.flipper[0] == 3 && st.settings[1] == -10; });
   EXPECT_EQ(now.settings[1], -10);
   EXPECT_EQ(now.flipper[0], 3);
   EXPECT_EQ(now.settings[0], 4);
@@ -417,7 +428,9 @@ TEST_F(EmulatedPrinter, RestoreDefaultsBringsBackThePrintersDefaults) {
     EXPECT_TRUE(ui::Click(dialog, IDC_APPLY_SETTINGS));
   });
   EXPECT_EQ(result, IDOK);
-  t65emu::PrinterState now = Emulator().State();
+  t65emu::PrinterState now = StateOnce([](const t65emu::PrinterState& st) {
+    return st.settings[20] == 20 && std::all_of(st.flipper.begin(), st.flipper.end(), [](int f) { return f == 1; });
+  });
   // The shown settings are the defaults again; the hidden ones (flag 0, such
   // as 7 "Mag End of Form") are as they were.
   for (int i : {0, 1, 2, 3, 4, 5, 6, 12, 18, 19, 20}) EXPECT_EQ(now.settings[i], i) << i;
