@@ -18,12 +18,9 @@
 #include <vector>
 
 #include "apps/toolbox/resource.h"
-#include "t65/automation.h"
 #include "t65/registry.h"
 #include "t65/shell.h"
-#include "tests/support/processes.h"
-#include "tests/support/run_program.h"
-#include "tests/support/temp_dir.h"
+#include "tests/e2e/companion_fixture.h"
 #include "win/winspool.h"
 
 namespace {
@@ -32,7 +29,6 @@ namespace fs = std::filesystem;
 namespace ui = t65::automation;
 using namespace std::chrono_literals;
 using t65::test::BuildProgram;
-using t65::test::ProgramProcesses;
 using t65::test::Result;
 using t65::test::RunProgram;
 using t65::test::Slurp;
@@ -40,23 +36,15 @@ using t65::test::StartProgram;
 using t65::test::StopProcessIn;
 using t65::test::WaitFor;
 using Rows = std::vector<std::vector<std::string>>;
+using Window = t65::test::CompanionWindow;
 
-constexpr auto kGenerous = 60s;
-
-struct Window {
-  DWORD process = 0;
-  std::string handle;
-};
-
-class ToolboxEndToEnd : public ::testing::Test {
+class ToolboxEndToEnd : public t65::test::CompanionEndToEnd {
  protected:
+  ToolboxEndToEnd() : CompanionEndToEnd("T65Tbo") {}
+
   void SetUp() override {
-    ASSERT_FALSE(BuildProgram("t65").empty()) << "T65_BUILD_DIR is set by CTest";
-    ASSERT_FALSE(home_.Path().empty());
-    toolbox_ = fs::path(std::getenv("T65_BUILD_DIR")) / "drivers" / "T65Tbo";
-    ASSERT_TRUE(fs::exists(toolbox_));
-    setenv("T65_HOME", home_.Path().c_str(), 1);
-    card_ = std::string(T65_EXAMPLES) + "/card-front.json";
+    CompanionEndToEnd::SetUp();
+    if (HasFatalFailure()) return;
     // The spooler, the emulator and the printer "T65", with one card printed
     // at a counter far from any cleaning mark the tests write.
     ASSERT_EQ(T65("print '" + card_ + "'").status, 0);
@@ -71,24 +59,17 @@ class ToolboxEndToEnd : public ::testing::Test {
     }
     for (pid_t pid : Toolboxes()) ::kill(pid, SIGTERM);
     EXPECT_TRUE(WaitFor([&] { return Toolboxes().empty(); }, kGenerous)) << "a toolbox outlived the test";
-    EXPECT_TRUE(StopProcessIn(home_.Path() + "/emulator/t65-printer.pid", kGenerous));
-    EXPECT_TRUE(StopProcessIn(home_.Path() + "/spoold.lock", kGenerous));
-    unsetenv("T65_HOME");
+    CompanionEndToEnd::TearDown();
   }
 
-  Result T65(const std::string& args) { return RunProgram(BuildProgram("t65"), home_.Path(), args); }
-  Result Emulator(const std::string& args) {
-    return RunProgram(BuildProgram("t65-printer"), home_.Path(),
-                      "--socket '" + home_.Path() + "/ports/t65emu.sock' " + args);
-  }
   // A value of the emulator's state ("--get KEY" answers "KEY: OK value").
   std::string EmulatorValue(const std::string& key) {
     const std::string out = Emulator("--get " + key).out, ok = ": OK ";
     const size_t at = out.find(ok);
     return at == std::string::npos ? std::string() : out.substr(at + ok.size(), out.find('\n', at) - at - ok.size());
   }
-  Result Toolbox(const std::string& args) { return RunProgram(toolbox_, home_.Path(), args); }
-  std::vector<pid_t> Toolboxes() const { return ProgramProcesses(toolbox_, home_.Path()); }
+  Result Toolbox(const std::string& args) { return RunProgram(program_, home_.Path(), args); }
+  std::vector<pid_t> Toolboxes() const { return Companions(); }
 
   // Starts `program` with `args`, driven through the automation.
   pid_t Start(const fs::path& program, const std::vector<std::string>& args) {
@@ -106,35 +87,9 @@ class ToolboxEndToEnd : public ::testing::Test {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
-  // A toolbox window with this title, in any toolbox of the test.
-  bool FindWindow(const std::string& title, Window& found, std::chrono::milliseconds limit = kGenerous) {
-    return WaitFor(
-        [&] {
-          for (pid_t pid : Toolboxes()) {
-            Rows rows;
-            if (!ui::Request(static_cast<DWORD>(pid), {"windows"}, &rows)) continue;
-            for (const auto& row : rows)
-              if (row.size() >= 2 && row[1] == title) {
-                found = {static_cast<DWORD>(pid), row[0]};
-                return true;
-              }
-          }
-          return false;
-        },
-        limit);
-  }
-  bool Click(const Window& w, int id) {
-    return ui::Request(w.process, {"click", w.handle, std::to_string(id)}, nullptr);
-  }
   // A click whose answer comes only when the dialog it opens has closed.
   std::thread ClickInBackground(const Window& w, int id) {
-    return std::thread([this, w, id] { EXPECT_TRUE(Click(w, id)) << id; });
-  }
-  std::string Query(const Window& w, const char* what, int id) {
-    Rows rows;
-    if (!ui::Request(w.process, {what, w.handle, std::to_string(id)}, &rows) || rows.empty() || rows[0].empty())
-      return {};
-    return rows[0][0];
+    return std::thread([w, id] { EXPECT_TRUE(Click(w, id)) << id; });
   }
 
   // The printer's section of the toolbox's profile.
@@ -181,9 +136,6 @@ class ToolboxEndToEnd : public ::testing::Test {
     std::ofstream(fs::path(home_.Path()) / "T65Tbo.ini") << "[T65]\nCleanCount=400\n";
   }
 
-  t65::test::TempDir home_;
-  fs::path toolbox_;
-  std::string card_;
   std::vector<pid_t> started_;
 };
 
@@ -216,7 +168,7 @@ TEST_F(ToolboxEndToEnd, JobPastTheCleaningMarkBringsThePromptAndCleanNowCleans) 
 TEST_F(ToolboxEndToEnd, CleaningThatCouldNotBeSentKeepsTheReminder) {
   CleanedAt400();
   // Function names are compared without regard to case.
-  const pid_t first = Start(toolbox_, {"-pT65", "-fcleanprompt"});
+  const pid_t first = Start(program_, {"-pT65", "-fcleanprompt"});
   Window prompt;
   ASSERT_TRUE(FindWindow("T65", prompt));
   ASSERT_TRUE(StopProcessIn(home_.Path() + "/spoold.lock", kGenerous));
@@ -266,13 +218,13 @@ TEST_F(ToolboxEndToEnd, StartsOncePerCommandLineAndOnlyForItsFunctions) {
   EXPECT_EQ(Slurp(log), "") << "no window";
 
   CleanedAt400();
-  Start(toolbox_, {"-pT65", "-fCleanPrompt"});
+  Start(program_, {"-pT65", "-fCleanPrompt"});
   Window prompt;
   ASSERT_TRUE(FindWindow("T65", prompt));
   EXPECT_EQ(Toolbox("-pT65 -fCleanPrompt").status, 0) << "the second start gave way";
   EXPECT_EQ(Toolboxes().size(), 1u);
 
-  Start(toolbox_, {"-pT65", "-fClean"});
+  Start(program_, {"-pT65", "-fClean"});
   Window cleaning;
   ASSERT_TRUE(FindWindow("T65 - Clean Printer Utility", cleaning)) << "another function runs";
   EXPECT_TRUE(Click(cleaning, IDCANCEL));
@@ -292,7 +244,7 @@ TEST_F(ToolboxEndToEnd, LowRibbonNoticesAtTheWarningLevelAndEachStepBelow) {
                         {8, false, "8"}, {7, false, "8"},  {6, true, "6"}};
   for (const Reading& r : readings) {
     ASSERT_EQ(Emulator("--set ribbon.percent=" + std::to_string(r.percent)).status, 0);
-    const pid_t pid = Start(toolbox_, {"-pT65", "-fLowRibbon"});
+    const pid_t pid = Start(program_, {"-pT65", "-fLowRibbon"});
     // A notice holds the program until it is answered.
     bool ended = false;
     Window notice;
@@ -319,7 +271,7 @@ TEST_F(ToolboxEndToEnd, LowRibbonNoticesAtTheWarningLevelAndEachStepBelow) {
 // printer its ribbon-sensor command and closes the dialog.
 TEST_F(ToolboxEndToEnd, SensorCalibrationSendsTheRibbonSensorCommand) {
   t65::shell::ClearLog();
-  const pid_t pid = Start(toolbox_, {"-pT65", "-fCalibrateSensors"});
+  const pid_t pid = Start(program_, {"-pT65", "-fCalibrateSensors"});
   Window calibration;
   ASSERT_TRUE(FindWindow("Calibration", calibration));
   EXPECT_EQ(Query(calibration, "text", IDC_RIBBON_SENSOR_STEPS).rfind("To calibrate the Ribbon Sensor", 0), 0u);
@@ -349,7 +301,7 @@ TEST_F(ToolboxEndToEnd, EOrderOpensTheOrderPageWithThePrintersPartNumberEncoded)
   ASSERT_EQ(Emulator("--set ribbon.percent=10 --set 'ribbon.oem=T65@evil.example/x?y#z&a b'").status, 0);
   t65::shell::ClearLog();
 
-  const pid_t pid = Start(toolbox_, {"-pT65", "-fLowRibbon"});
+  const pid_t pid = Start(program_, {"-pT65", "-fLowRibbon"});
   Window notice;
   ASSERT_TRUE(FindWindow("T65 - Ribbon Low", notice));
   EXPECT_TRUE(Visible(notice, IDC_EORDER));
