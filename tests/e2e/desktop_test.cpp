@@ -149,12 +149,7 @@ TEST_F(Desktop, RibbonChangedWithMouseAndKeyboardIsTheStoredDefault) {
   // OK, pressed with the mouse, stores the record.
   ClickAt({"place", sheet, "1"});
   EXPECT_EQ(sheet_->Wait(), 0);
-  std::vector<BYTE> stored = t65::test::StoredDefault(u"T65");
-  ASSERT_FALSE(stored.empty());
-  const fs::path record = fs::path(home_) / "stored.bin";
-  std::ofstream(record, std::ios::binary)
-      .write(reinterpret_cast<const char*>(stored.data()), static_cast<std::streamsize>(stored.size()));
-  Result shown = T65("devmode show '" + record.string() + "'");
+  Result shown = t65::test::StoredDefaultShown(u"T65", home_);
   ASSERT_EQ(shown.status, 0) << shown.err;
   EXPECT_NE(shown.out.find("K - Premium Resin"), std::string::npos) << shown.out;
 }

@@ -85,13 +85,9 @@ TEST_F(PropertiesEndToEnd, RibbonAndCopiesChosenOnThePagesAreInTheCardJobStream)
   EXPECT_EQ(sheet_->Wait(), 0);
 
   // The stored default carries the choices...
-  std::vector<BYTE> stored = t65::test::StoredDefault(u"T65");
-  ASSERT_FALSE(stored.empty());
-  const fs::path record = fs::path(home_) / "stored.bin";
-  std::ofstream(record, std::ios::binary)
-      .write(reinterpret_cast<const char*>(stored.data()), static_cast<std::streamsize>(stored.size()));
-  Result shown = T65("devmode show '" + record.string() + "'");
+  Result shown = t65::test::StoredDefaultShown(u"T65", home_);
   ASSERT_EQ(shown.status, 0) << shown.err;
+  const fs::path record = fs::path(home_) / "stored.bin";  // where it was kept for t65
   EXPECT_NE(shown.out.find("K - Standard Resin"), std::string::npos) << shown.out;
 
   // ...and the card rendered with it: two copies of a card with one resin

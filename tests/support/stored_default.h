@@ -1,8 +1,12 @@
-// The printer's stored default settings record, as GetPrinterW level 2 reads it.
+// The printer's stored default settings record, as GetPrinterW level 2 reads
+// it, and as `t65 devmode show` describes it.
 #pragma once
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "tests/support/run_program.h"
 #include "win/winspool.h"
 
 namespace t65::test {
@@ -20,6 +24,16 @@ inline std::vector<BYTE> StoredDefault(std::u16string printer) {
   if (!dm) return {};
   const auto* bytes = reinterpret_cast<const BYTE*>(dm);
   return {bytes, bytes + dm->dmSize + dm->dmDriverExtra};
+}
+
+// `t65 devmode show` of the printer's stored default, kept in `home` for it.
+inline Result StoredDefaultShown(std::u16string printer, const std::string& home) {
+  const std::vector<BYTE> stored = StoredDefault(std::move(printer));
+  if (stored.empty()) return {-1, "", "the printer has no stored default"};
+  const std::filesystem::path record = std::filesystem::path(home) / "stored.bin";
+  std::ofstream(record, std::ios::binary)
+      .write(reinterpret_cast<const char*>(stored.data()), static_cast<std::streamsize>(stored.size()));
+  return RunProgram(BuildProgram("t65"), home, "devmode show '" + record.string() + "'");
 }
 
 }  // namespace t65::test
